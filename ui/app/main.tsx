@@ -1,0 +1,12 @@
+import { StrictMode } from "react";
+import { createRoot } from "react-dom/client";
+import "../theme/theme.css";
+import { App } from "./App";
+
+const root = document.getElementById("root");
+if (!root) throw new Error("page has no #root element");
+createRoot(root).render(
+  <StrictMode>
+    <App />
+  </StrictMode>,
+);

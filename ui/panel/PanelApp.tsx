@@ -1,0 +1,3 @@
+export default function PanelApp() {
+  return <main className="panel-placeholder">parleybird panel</main>;
+}

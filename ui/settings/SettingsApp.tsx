@@ -1,0 +1,3 @@
+export default function SettingsApp() {
+  return <main className="settings-placeholder">parleybird settings</main>;
+}
