@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
 
 namespace pb {
 
@@ -16,5 +17,7 @@ public:
 
 // The process-wide real clock (steady_clock and std::this_thread::sleep_for).
 Clock& system_clock();
+// The same clock for code that keeps it beyond a call (it is never destroyed).
+std::shared_ptr<Clock> shared_system_clock();
 
 }  // namespace pb
