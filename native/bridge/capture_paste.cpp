@@ -31,10 +31,6 @@ constexpr milliseconds kBeforePaste{40};
 // earlier text back sooner would paste that instead of the reply.
 constexpr milliseconds kRestoreDelay{220};
 
-QString paste_and_send_script() {
-    return PASTE_KEYSTROKE_SCRIPT + QStringLiteral("\ndelay 0.12\n") + RETURN_KEYSTROKE_SCRIPT;
-}
-
 void restore_later(const std::shared_ptr<AppHandle>& app, const std::shared_ptr<Clock>& clock, QString saved) {
     try {
         std::thread([app, clock, saved = std::move(saved)] {
@@ -55,6 +51,10 @@ QString activation_script(const QString& app_name) {
     QString name = app_name;
     name.remove(QLatin1Char('"'));
     return QStringLiteral("tell application \"") + name + QStringLiteral("\" to activate");
+}
+
+QString paste_and_send_script() {
+    return PASTE_KEYSTROKE_SCRIPT + QStringLiteral("\ndelay 0.12\n") + RETURN_KEYSTROKE_SCRIPT;
 }
 
 QString capture_selection(AppHandle& app, ScriptRunner& scripts, Clock& clock) {

@@ -19,6 +19,8 @@ extern const QString PASTE_KEYSTROKE_SCRIPT;
 extern const QString RETURN_KEYSTROKE_SCRIPT;
 
 QString activation_script(const QString& app_name);
+// Paste, wait 120 ms inside the script, press Return: one run, so nothing can come between.
+QString paste_and_send_script();
 
 // Never fails: the copied selection, else the earlier clipboard text, else "".
 QString capture_selection(AppHandle& app, ScriptRunner& scripts, Clock& clock);
