@@ -26,8 +26,9 @@ struct BridgeAnswer {
 // The window a request came from.
 struct FacilityCaller {
     QString label;  // "panel" or "settings"
-    // Sends an event to the calling window only (updater progress).
-    std::function<void(const QString& event, const QJsonValue& payload)> emit;
+    // Sends an event to the calling window only (updater progress). Not named "emit":
+    // Qt defines that word away in every file that includes QObject.
+    std::function<void(const QString& event, const QJsonValue& payload)> send_event;
     // Finds a window by label (window.* operations); null when there is none.
     std::function<QWindow*(const QString& label)> find_window;
 };
