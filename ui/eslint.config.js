@@ -14,4 +14,23 @@ export default tseslint.config(
       ...reactHooks.configs.recommended.rules,
     },
   },
+  {
+    // These wrappers are separate chunks that load on demand: keep them off the first load.
+    files: ["**/*.{ts,tsx}"],
+    ignores: ["**/*.test.{ts,tsx}"],
+    rules: {
+      "@typescript-eslint/no-restricted-imports": [
+        "error",
+        {
+          patterns: [
+            {
+              regex: "(^|/)native/(updater|process|appInfo)$",
+              message: "load the updater, process and app-information wrappers with import()",
+              allowTypeImports: true,
+            },
+          ],
+        },
+      ],
+    },
+  },
 );

@@ -1,12 +1,14 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import "../theme/theme.css";
-import { App } from "./App";
+import { App, routeOfThisPage } from "./App";
+import { installDragRegions } from "./dragRegions";
 
 const root = document.getElementById("root");
 if (!root) throw new Error("page has no #root element");
+installDragRegions();
 createRoot(root).render(
   <StrictMode>
-    <App />
+    <App route={routeOfThisPage()} />
   </StrictMode>,
 );

@@ -1,0 +1,2 @@
+export { UpdateButton } from "./UpdateButton";
+export { routeFromHash, type Route } from "./route";

@@ -1,0 +1,16 @@
+import type { Route } from "./route";
+import { installAvailableUpdate } from "./updateFlow";
+
+export const STARTUP_UPDATE_DELAY_MS = 4000;
+
+/**
+ * The panel page's silent update: 4 s after start, check, install and relaunch, nothing shown.
+ * Only the exact route "panel" runs it (once per page). Returns the function that cancels the wait.
+ */
+export function scheduleStartupUpdate(route: Route): () => void {
+  if (route !== "panel") return () => {};
+  const timer = setTimeout(() => {
+    installAvailableUpdate().catch((error: unknown) => console.warn("auto-update check failed:", error));
+  }, STARTUP_UPDATE_DELAY_MS);
+  return () => clearTimeout(timer);
+}

@@ -1,0 +1,1 @@
+export { color, confidencePillClass, fixedColor, font, softShadow, type PillTone } from "./tokens";
