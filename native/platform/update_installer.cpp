@@ -1,0 +1,127 @@
+#include "platform/update_installer.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <filesystem>
+#include <memory>
+
+namespace pb {
+namespace {
+
+using ArchiveReader = std::unique_ptr<archive, decltype(&archive_read_free)>;
+using ArchiveWriter = std::unique_ptr<archive, decltype(&archive_write_free)>;
+
+bool is_safe_entry_path(const QString& path) {
+    if (path.isEmpty() || path.startsWith(QLatin1Char('/'))) return false;
+    const auto parts = path.split(QLatin1Char('/'));
+    return !parts.contains(QStringLiteral(".."));
+}
+
+std::optional<QString> unpack(const QByteArray& package, const QString& folder) {
+    ArchiveReader reader(archive_read_new(), archive_read_free);
+    archive_read_support_filter_gzip(reader.get());
+    archive_read_support_format_tar(reader.get());
+    ArchiveWriter writer(archive_write_disk_new(), archive_write_free);
+    archive_write_disk_set_options(writer.get(), ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_PERM | ARCHIVE_EXTRACT_SECURE_SYMLINKS |
+                                                     ARCHIVE_EXTRACT_SECURE_NODOTDOT);
+    if (archive_read_open_memory(reader.get(), package.constData(), static_cast<size_t>(package.size())) != ARCHIVE_OK) {
+        return QStringLiteral("the package is not a .tar.gz archive: %1").arg(QString::fromUtf8(archive_error_string(reader.get())));
+    }
+    archive_entry* entry = nullptr;
+    int status = ARCHIVE_OK;
+    while ((status = archive_read_next_header(reader.get(), &entry)) == ARCHIVE_OK) {
+        const QString name = QString::fromUtf8(archive_entry_pathname(entry));
+        if (!is_safe_entry_path(name)) return QStringLiteral("the package holds an unsafe path: %1").arg(name);
+        archive_entry_set_pathname(entry, QDir(folder).filePath(name).toUtf8().constData());
+        if (const char* link = archive_entry_hardlink(entry)) {
+            const QString link_name = QString::fromUtf8(link);
+            if (!is_safe_entry_path(link_name)) return QStringLiteral("the package holds an unsafe link: %1").arg(link_name);
+            archive_entry_set_hardlink(entry, QDir(folder).filePath(link_name).toUtf8().constData());
+        }
+        if (archive_write_header(writer.get(), entry) != ARCHIVE_OK) {
+            return QStringLiteral("cannot unpack %1: %2").arg(name, QString::fromUtf8(archive_error_string(writer.get())));
+        }
+        const void* block = nullptr;
+        size_t size = 0;
+        la_int64_t offset = 0;
+        int data_status = ARCHIVE_OK;
+        while ((data_status = archive_read_data_block(reader.get(), &block, &size, &offset)) == ARCHIVE_OK) {
+            if (archive_write_data_block(writer.get(), block, size, offset) != ARCHIVE_OK) {
+                return QStringLiteral("cannot unpack %1: %2").arg(name, QString::fromUtf8(archive_error_string(writer.get())));
+            }
+        }
+        if (data_status != ARCHIVE_EOF) {
+            return QStringLiteral("the package is damaged: %1").arg(QString::fromUtf8(archive_error_string(reader.get())));
+        }
+        if (archive_write_finish_entry(writer.get()) != ARCHIVE_OK) {
+            return QStringLiteral("cannot unpack %1: %2").arg(name, QString::fromUtf8(archive_error_string(writer.get())));
+        }
+    }
+    if (status != ARCHIVE_EOF) {
+        return QStringLiteral("the package is damaged: %1").arg(QString::fromUtf8(archive_error_string(reader.get())));
+    }
+    return std::nullopt;
+}
+
+// The unpacked entry that replaces target: the one with target's name, else the only one.
+std::optional<QString> replacement_in(const QString& folder, const QString& target_name) {
+    const QStringList top = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    if (top.contains(target_name)) return QDir(folder).filePath(target_name);
+    if (top.size() == 1) return QDir(folder).filePath(top.first());
+    return std::nullopt;
+}
+
+std::optional<QString> replace(const std::filesystem::path& replacement, const std::filesystem::path& target) {
+    std::error_code error;
+    if (std::filesystem::is_directory(target)) {
+        // A bundle cannot be renamed over a non-empty folder: move the old one aside first
+        // and put it back if the new one does not take its place.
+        std::filesystem::path old = target;
+        old += ".old";
+        std::filesystem::remove_all(old, error);
+        std::filesystem::rename(target, old, error);
+        if (error) return QStringLiteral("cannot move the installed app aside: %1").arg(QString::fromStdString(error.message()));
+        std::filesystem::rename(replacement, target, error);
+        if (error) {
+            std::error_code restore_error;
+            std::filesystem::rename(old, target, restore_error);
+            return QStringLiteral("cannot put the new app in place: %1").arg(QString::fromStdString(error.message()));
+        }
+        std::filesystem::remove_all(old, error);
+        return std::nullopt;
+    }
+    // The running executable keeps its open file; the path now names the new one.
+    std::filesystem::permissions(replacement,
+                                 std::filesystem::perms::owner_exec | std::filesystem::perms::group_exec |
+                                     std::filesystem::perms::others_exec | std::filesystem::perms::owner_read,
+                                 std::filesystem::perm_options::add, error);
+    std::filesystem::rename(replacement, target, error);
+    if (error) return QStringLiteral("cannot put the new program in place: %1").arg(QString::fromStdString(error.message()));
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<QString> install_update_package(const QByteArray& package, const QString& target) {
+    const QFileInfo target_info(target);
+    if (!target_info.exists()) return QStringLiteral("nothing to update at %1").arg(target);
+    QTemporaryDir staging(QDir(target_info.absolutePath()).filePath(QStringLiteral(".parleybird-update-XXXXXX")));
+    if (!staging.isValid()) {
+        return QStringLiteral("cannot create a temporary folder beside %1: %2").arg(target, staging.errorString());
+    }
+    if (auto error = unpack(package, staging.path())) return error;
+    const auto replacement = replacement_in(staging.path(), target_info.fileName());
+    if (!replacement) return QStringLiteral("the package does not contain %1").arg(target_info.fileName());
+    if (QFileInfo(*replacement).isDir() != target_info.isDir()) {
+        return QStringLiteral("the package's %1 is not the same kind of item as the installed one")
+            .arg(QFileInfo(*replacement).fileName());
+    }
+    return replace(replacement->toStdString(), target_info.absoluteFilePath().toStdString());
+}
+
+}  // namespace pb
