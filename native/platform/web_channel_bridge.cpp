@@ -1,0 +1,49 @@
+#include "platform/web_channel_bridge.h"
+
+#include <QPointer>
+
+#include <memory>
+
+namespace pb {
+
+WebChannelBridge::WebChannelBridge(QString label, BridgeRoutes routes, QObject* parent)
+    : QObject(parent), label_(std::move(label)), routes_(std::move(routes)) {}
+
+void WebChannelBridge::send_event(const QString& name, const QJsonValue& payload) { Q_EMIT event(name, payload); }
+
+void WebChannelBridge::call(qint64 id, const QString& name, const QJsonValue& args) {
+    if (!args.isObject() && !args.isNull() && !args.isUndefined()) {
+        answer(id, BridgeAnswer::failure(QStringLiteral("arguments of %1 must be an object").arg(name)));
+        return;
+    }
+    const QJsonObject arguments = args.toObject();
+
+    if (routes_.facilities && routes_.facilities->has(name)) {
+        QPointer<WebChannelBridge> self(this);
+        FacilityCaller caller{label_,
+                              [self](const QString& event_name, const QJsonValue& payload) {
+                                  if (self) self->send_event(event_name, payload);
+                              },
+                              routes_.find_window};
+        // A facility may answer later (network, updater); the page must still get one
+        // answer only, and none once its window is gone.
+        auto done = std::make_shared<bool>(false);
+        routes_.facilities->call(name, arguments, caller, [self, id, done](const BridgeAnswer& result) {
+            if (*done || !self) return;
+            *done = true;
+            self->answer(id, result);
+        });
+        return;
+    }
+    if (routes_.has_command && routes_.has_command(name)) {
+        answer(id, routes_.run_command(name, arguments));
+        return;
+    }
+    answer(id, BridgeAnswer::failure(QStringLiteral("unknown command: %1").arg(name)));
+}
+
+void WebChannelBridge::answer(qint64 id, const BridgeAnswer& result) {
+    Q_EMIT answered(id, result.ok, result.ok ? result.value : QJsonValue(result.error));
+}
+
+}  // namespace pb

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "platform/facility_registry.h"
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class QWindow;
+
+namespace pb {
+
+// How the bridge reaches the native core: the command table and the facility registry.
+struct BridgeRoutes {
+    std::function<bool(const QString& name)> has_command;
+    // Runs one command to completion on the calling (main) thread.
+    std::function<BridgeAnswer(const QString& name, const QJsonObject& args)> run_command;
+    const FacilityRegistry* facilities = nullptr;
+    std::function<QWindow*(const QString& label)> find_window;
+};
+
+// The `pb` object of one window's QWebChannel: requests in through call(), exactly one
+// answered() per request, native events out through event(). Lives on the main thread.
+class WebChannelBridge final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString label READ label CONSTANT)
+
+public:
+    WebChannelBridge(QString label, BridgeRoutes routes, QObject* parent = nullptr);
+
+    QString label() const { return label_; }
+    // Sends a native event to this window's page. Main thread only.
+    void send_event(const QString& name, const QJsonValue& payload);
+
+public Q_SLOTS:
+    void call(qint64 id, const QString& name, const QJsonValue& args);
+
+Q_SIGNALS:
+    void answered(qint64 id, bool ok, const QJsonValue& value);
+    void event(const QString& name, const QJsonValue& payload);
+
+private:
+    void answer(qint64 id, const BridgeAnswer& result);
+
+    QString label_;
+    BridgeRoutes routes_;
+};
+
+}  // namespace pb

@@ -1,0 +1,128 @@
+#include "shell/run.h"
+
+#include "bridge/opener.h"
+#include "bridge/script_runner.h"
+#include "commands/dispatcher.h"
+#include "live/live_state.h"
+#include "live/watchers.h"
+#include "platform/global_shortcut.h"
+#include "shell/app_icon.h"
+#include "shell/fatal.h"
+#include "shell/frontend.h"
+#include "shell/hotkey_routine.h"
+#include "shell/qt_app_handle.h"
+#include "shell/shell_windows.h"
+#include "shell/tray.h"
+
+#ifdef PARLEYBIRD_HAVE_FACILITIES
+#include "platform/built_in_config.h"
+#include "platform/facilities.h"
+#endif
+
+#include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+
+namespace pb {
+namespace {
+
+// Both pages come from one origin; one renderer process for the site keeps the
+// always-running app small.
+void prepare_web_engine() {
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    if (!flags.contains("--process-per-site")) {
+        flags.append(flags.isEmpty() ? "" : " ").append("--process-per-site");
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+    }
+    register_frontend_scheme();
+}
+
+// Qt aborts with a terse message when it finds no display; say it plainly instead.
+void check_display() {
+#if defined(Q_OS_LINUX)
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        fatal(QStringLiteral("running the application failed: no display (DISPLAY is not set)"));
+    }
+#endif
+}
+
+BridgeRoutes bridge_routes(const Dispatcher& dispatcher, const FacilityRegistry& facilities) {
+    BridgeRoutes routes;
+    routes.has_command = [&dispatcher](const QString& name) { return dispatcher.has_command(name); };
+    routes.run_command = [&dispatcher](const QString& name, const QJsonObject& args) {
+        const CommandAnswer answer = dispatcher.dispatch(name, args);
+        return answer.ok ? BridgeAnswer::success(answer.value) : BridgeAnswer::failure(answer.error);
+    };
+    routes.facilities = &facilities;
+    return routes;
+}
+
+}  // namespace
+
+void run(int argc, char** argv) {
+    check_display();
+    prepare_web_engine();
+
+    QApplication application(argc, argv);
+#ifdef PARLEYBIRD_HAVE_FACILITIES
+    QApplication::setApplicationName(product_name());
+    QApplication::setApplicationVersion(app_version());
+    QApplication::setOrganizationDomain(app_identifier());
+#else
+    QApplication::setApplicationName(QStringLiteral("parleybird"));
+    QApplication::setOrganizationDomain(QStringLiteral("ai.parleybird.app"));
+#endif
+    // The hidden panel keeps the program alive; closing the settings window only hides it.
+    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setWindowIcon(default_window_icon());
+
+    auto live = std::make_shared<LiveState>();
+    ShellWindows windows;
+    auto app = std::make_shared<QtAppHandle>(windows);
+    auto scripts = std::make_shared<OsascriptRunner>();
+    const std::shared_ptr<Clock> clock = shared_system_clock();
+
+    FacilityRegistry facilities;
+    std::unique_ptr<GlobalShortcut> shortcut;
+    HotkeyHandler hotkey([app, scripts, clock, live] { run_hotkey_routine(*app, *scripts, *clock, *live); });
+    try {
+#ifdef PARLEYBIRD_HAVE_FACILITIES
+        register_facilities(facilities);
+#endif
+        shortcut = register_global_shortcut(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Space,
+                                            [&hotkey](const Shortcut& s, ShortcutState state) { hotkey.on_shortcut(s, state); });
+        hotkey.remember(shortcut->shortcut());
+    } catch (const std::exception& error) {
+        fatal(QStringLiteral("running the application failed: %1").arg(QString::fromUtf8(error.what())));
+    }
+
+    const Dispatcher dispatcher(CoreContext{app, live, scripts, std::shared_ptr<Opener>(make_platform_opener()), clock});
+    try {
+        windows.create(window_table(), bridge_routes(dispatcher, facilities));
+    } catch (const std::exception& error) {
+        fatal(QStringLiteral("running the application failed: %1").arg(QString::fromUtf8(error.what())));
+    }
+
+    // The start-up step.
+    const Tray tray(app, live, QApplication::windowIcon());
+    try {
+        start_live_watcher(live, app, clock);
+        start_infloww_watcher(live, app, scripts, clock);
+    } catch (const std::exception& error) {
+        fatal(QString::fromUtf8(error.what()));
+    }
+    windows.present_at_start();
+
+    const int status = QApplication::exec();
+    windows.destroy();
+    // The watcher threads are never joined; ending here keeps them from running into
+    // objects that static destruction has already torn down.
+    std::fflush(nullptr);
+    std::_Exit(status);
+}
+
+}  // namespace pb

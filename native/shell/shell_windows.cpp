@@ -1,0 +1,184 @@
+#include "shell/shell_windows.h"
+
+#include "platform/activation_policy.h"
+#include "shell/frontend.h"
+#include "shell/settings_window_events.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QJsonObject>
+#include <QScreen>
+#include <QWebChannel>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineView>
+
+#include <stdexcept>
+
+namespace pb {
+namespace {
+
+const QString kPanel = QStringLiteral("panel");
+const QString kSettings = QStringLiteral("settings");
+
+QWebEngineScript web_channel_script() {
+    QFile source(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
+    if (!source.open(QIODevice::ReadOnly)) {
+        throw std::runtime_error("qwebchannel.js is missing from the Qt WebChannel resources");
+    }
+    QWebEngineScript script;
+    script.setName(QStringLiteral("qwebchannel"));
+    script.setSourceCode(QString::fromUtf8(source.readAll()));
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setRunsOnSubFrames(false);
+    return script;
+}
+
+Qt::WindowFlags window_flags(const WindowSpec& spec) {
+    Qt::WindowFlags flags = spec.skip_taskbar ? Qt::Tool : Qt::Window;
+    if (!spec.decorations) flags |= Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint;
+    if (spec.always_on_top) flags |= Qt::WindowStaysOnTopHint;
+    return flags;
+}
+
+void centre(QWidget& window) {
+    QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    QRect frame = window.frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    window.move(frame.topLeft());
+}
+
+}  // namespace
+
+const std::vector<WindowSpec>& window_table() {
+    static const std::vector<WindowSpec> table = {
+        {"panel", "panel", {480, 360}, std::nullopt, false, false, true, true, true, false, false},
+        {"settings", "settings", {1280, 820}, QSize(720, 560), true, true, false, false, false, true, true},
+    };
+    return table;
+}
+
+ShellWindows::ShellWindows() = default;
+
+ShellWindows::~ShellWindows() { destroy(); }
+
+void ShellWindows::create(const std::vector<WindowSpec>& table, const BridgeRoutes& routes) {
+    // One off-the-record profile for both windows: one network context and, with
+    // process-per-site, one renderer process for the two pages of the same origin.
+    profile_ = new QWebEngineProfile(this);
+    install_frontend(*profile_);
+    const QWebEngineScript channel_script = web_channel_script();
+
+    for (const WindowSpec& spec : table) {
+        const QString label = QString::fromLatin1(spec.label);
+        auto* view = new QWebEngineView();
+        auto* page = new QWebEnginePage(profile_, view);
+        view->setPage(page);
+        view->setWindowFlags(window_flags(spec));
+        view->setWindowTitle(QStringLiteral("parleybird"));
+        view->resize(spec.size);
+        if (spec.minimum_size) view->setMinimumSize(*spec.minimum_size);
+        if (!spec.resizable) view->setFixedSize(spec.size);
+        if (spec.transparent) {
+            view->setAttribute(Qt::WA_TranslucentBackground);
+            page->setBackgroundColor(Qt::transparent);
+        }
+        if (!spec.focus_on_create) view->setAttribute(Qt::WA_ShowWithoutActivating);
+        // A macOS tool window would otherwise vanish whenever another app is active,
+        // which is exactly when the floating panel is used.
+        if (spec.skip_taskbar) view->setAttribute(Qt::WA_MacAlwaysShowToolWindow);
+        if (spec.maximised) view->setWindowState(Qt::WindowMaximized);
+        centre(*view);
+
+        BridgeRoutes window_routes = routes;
+        window_routes.find_window = [this](const QString& name) { return find_window(name); };
+        auto* bridge = new WebChannelBridge(label, window_routes, view);
+        auto* channel = new QWebChannel(view);
+        channel->registerObject(QStringLiteral("pb"), bridge);
+        page->setWebChannel(channel);
+        page->scripts().insert(channel_script);
+
+        view->load(frontend_url(QString::fromLatin1(spec.route)));
+        windows_.push_back({label, view, bridge});
+    }
+}
+
+void ShellWindows::destroy() {
+    for (const Window& window : windows_) delete window.view;
+    windows_.clear();
+    delete profile_;
+    profile_ = nullptr;
+}
+
+QWebEngineView* ShellWindows::find(const QString& label) const {
+    for (const Window& window : windows_) {
+        if (window.label == label) return window.view;
+    }
+    return nullptr;
+}
+
+QWindow* ShellWindows::find_window(const QString& label) const {
+    QWebEngineView* view = find(label);
+    if (!view) return nullptr;
+    view->winId();  // a window never shown has no native window until asked for one
+    return view->windowHandle();
+}
+
+void ShellWindows::emit_all(const QString& event, const QJsonValue& payload) {
+    for (const Window& window : windows_) window.bridge->send_event(event, payload);
+}
+
+void ShellWindows::emit_to(const QString& label, const QString& event, const QJsonValue& payload) {
+    for (const Window& window : windows_) {
+        if (window.label == label) window.bridge->send_event(event, payload);
+    }
+}
+
+void ShellWindows::show_panel(const QString& selection, const QString& source) {
+    QWebEngineView* panel = find(kPanel);
+    if (!panel) return;
+    panel->show();
+    panel->raise();
+    panel->activateWindow();
+    centre(*panel);
+    // QJsonObject keeps its keys sorted, which is also the required order here.
+    emit_to(kPanel, QStringLiteral("panel://open"), QJsonObject{{"selection", selection}, {"source", source}});
+}
+
+void ShellWindows::hide_panel() {
+    if (QWebEngineView* panel = find(kPanel)) panel->hide();
+}
+
+void ShellWindows::show_settings() {
+    set_activation_policy(ActivationPolicy::regular);
+    QWebEngineView* settings = find(kSettings);
+    if (!settings) return;
+    settings->show();
+    settings->raise();
+    settings->activateWindow();
+    settings->setWindowState((settings->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    settings->setWindowState(settings->windowState() | Qt::WindowMaximized);
+}
+
+std::optional<bool> ShellWindows::panel_visible() const {
+    QWebEngineView* panel = find(kPanel);
+    if (!panel) return std::nullopt;
+    return panel->isVisible();
+}
+
+void ShellWindows::present_at_start() {
+    hide_panel();
+    QWebEngineView* settings = find(kSettings);
+    if (!settings) return;
+    settings->show();
+    settings->raise();
+    settings->activateWindow();
+    settings->setWindowState(settings->windowState() | Qt::WindowMaximized);
+    SettingsWindowEvents::attach(*settings);
+}
+
+}  // namespace pb
