@@ -1,0 +1,222 @@
+import { clipboard, errorText, invoke, type PanelOpenPayload } from "../native";
+import { listCreators, sendFeedback, suggestReplies, type CreatorSummary, type PpvHint, type Variant } from "../service";
+import { loadConfig, saveConfig, type Config } from "../store";
+import { pasteTarget, type Confidence, type PanelStatus } from "./panelTexts";
+
+export interface PanelState {
+  config: Config | null;
+  fanMessage: string;
+  status: PanelStatus;
+  errorText: string | null;
+  variants: Variant[];
+  ppv: PpvHint | null;
+  confidence: Confidence | null;
+  creators: CreatorSummary[];
+  menuOpen: boolean;
+  suggestionId: string;
+  pastedIndex: number | null;
+  source: string;
+  /** Bumped whenever the fan-message field should take the keyboard focus. */
+  focusRequests: number;
+}
+
+const initialState: PanelState = {
+  config: null,
+  fanMessage: "",
+  status: "idle",
+  errorText: null,
+  variants: [],
+  ppv: null,
+  confidence: null,
+  creators: [],
+  menuOpen: false,
+  suggestionId: "",
+  pastedIndex: null,
+  source: "",
+  focusRequests: 0,
+};
+
+/** Delay between an open with a selection and its draft, and between a blank open and focusing the field. */
+export const OPEN_DELAY_MS = 30;
+
+function confidenceOf(raw: unknown): Confidence | null {
+  if (typeof raw !== "object" || raw === null) return null;
+  const { confidence, confidence_label: label } = raw as Record<string, unknown>;
+  if (confidence === undefined || confidence === null) return null;
+  return { score: Number(confidence), label: typeof label === "string" ? label : "" };
+}
+
+const ignore = () => undefined;
+
+/**
+ * The panel's state and routines, outside React so that the event listeners and the view share
+ * one current state. Every routine reads the stored configuration afresh when it starts.
+ */
+export class PanelController {
+  private state: PanelState = initialState;
+  private readonly subscribers = new Set<() => void>();
+  // Each draft takes the next number; only the newest may change what is shown, so an earlier
+  // answer that arrives late never replaces a later one. Creator switches and blank opens also
+  // take a number, to drop answers that belong to what came before them.
+  private draftGeneration = 0;
+  private creatorsGeneration = 0;
+
+  readonly getState = (): PanelState => this.state;
+
+  readonly subscribe = (listener: () => void): (() => void) => {
+    this.subscribers.add(listener);
+    return () => this.subscribers.delete(listener);
+  };
+
+  private update(patch: Partial<PanelState>): void {
+    const previous = this.state.config;
+    this.state = { ...this.state, ...patch };
+    const next = this.state.config;
+    if (next && next.token !== "" && (previous?.token !== next.token || previous.baseUrl !== next.baseUrl)) {
+      void this.refreshCreators(next);
+    }
+    for (const listener of this.subscribers) listener();
+  }
+
+  private async refreshCreators(config: Config): Promise<void> {
+    const generation = ++this.creatorsGeneration;
+    try {
+      const creators = await listCreators(config);
+      if (generation === this.creatorsGeneration) this.update({ creators });
+    } catch {
+      // The menu keeps the list it had.
+    }
+  }
+
+  /** Reads the stored record and holds it, so that what the panel shows follows the file. */
+  private async readConfig(): Promise<Config> {
+    const config = await loadConfig();
+    this.update({ config });
+    return config;
+  }
+
+  async load(): Promise<void> {
+    try {
+      await this.readConfig();
+    } catch (error) {
+      this.update({ errorText: errorText(error) });
+    }
+  }
+
+  setFanMessage(fanMessage: string): void {
+    this.update({ fanMessage });
+  }
+
+  toggleMenu(): void {
+    this.update({ menuOpen: !this.state.menuOpen });
+  }
+
+  async draftReplies(text: string): Promise<void> {
+    const generation = ++this.draftGeneration;
+    const current = () => generation === this.draftGeneration;
+    let config: Config;
+    try {
+      config = await this.readConfig();
+    } catch (error) {
+      if (current()) this.showDraftFailure(error);
+      return;
+    }
+    if (!current()) return;
+    const fanMessage = text.trim();
+    if (fanMessage === "") {
+      this.update({ status: "idle", variants: [] });
+      return;
+    }
+    this.update({ status: "loading", errorText: null, pastedIndex: null });
+    try {
+      const result = await suggestReplies(config, fanMessage);
+      if (!current()) return;
+      this.update({
+        variants: result.variants,
+        ppv: result.ppv ?? null,
+        confidence: confidenceOf(result.raw),
+        suggestionId: result.suggestion_id,
+        status: "ready",
+      });
+    } catch (error) {
+      if (current()) this.showDraftFailure(error);
+    }
+  }
+
+  private showDraftFailure(error: unknown): void {
+    this.update({ errorText: errorText(error), variants: [], ppv: null, confidence: null, status: "error" });
+  }
+
+  async pasteVariant(variant: Variant, index: number): Promise<void> {
+    const text = variant.text;
+    try {
+      let config: Config | null = null;
+      try {
+        config = await this.readConfig();
+      } catch {
+        // Unreadable settings: paste without sending and without feedback.
+      }
+      const { suggestionId, source } = this.state;
+      if (config && suggestionId !== "") {
+        sendFeedback(config, suggestionId, "approve", { variantIdx: index, chosenText: text }).catch(ignore);
+      }
+      // A failure from an earlier click must not stay on show over a paste that works.
+      this.update({ pastedIndex: index, errorText: null });
+      await clipboard.writeText(text).catch(ignore);
+      invoke("note_self_reply", { text }).catch(ignore);
+      const target = pasteTarget(source);
+      try {
+        await invoke("paste_text", {
+          text,
+          alsoSend: config?.autoSend === true,
+          ...(target ? { targetApp: target } : {}),
+          replaceExisting: target !== null,
+        });
+      } catch (error) {
+        this.update({ errorText: `type failed: ${errorText(error)}` });
+      }
+    } catch (error) {
+      this.update({ errorText: errorText(error) });
+    }
+  }
+
+  async switchCreator(id: string | number): Promise<void> {
+    try {
+      const config = { ...(await loadConfig()), creatorId: String(id) };
+      await saveConfig(config);
+      this.draftGeneration++;
+      this.update({ config, menuOpen: false, variants: [], ppv: null, confidence: null, status: "idle" });
+    } catch (error) {
+      this.update({ errorText: errorText(error) });
+    }
+  }
+
+  /** "panel://open": the panel was shown by the hotkey, the tray or a command. */
+  async open(payload: Partial<PanelOpenPayload> | null): Promise<void> {
+    const selection = typeof payload?.selection === "string" ? payload.selection : "";
+    const source = typeof payload?.source === "string" ? payload.source : "";
+    let readFailure: string | null = null;
+    try {
+      await this.readConfig();
+    } catch (error) {
+      readFailure = errorText(error);
+    }
+    this.update({ source, pastedIndex: null, errorText: readFailure });
+    if (selection.trim() !== "") {
+      this.update({ fanMessage: selection, variants: [] });
+      setTimeout(() => void this.draftReplies(selection), OPEN_DELAY_MS);
+    } else {
+      this.draftGeneration++;
+      this.update({ fanMessage: "", variants: [], status: "idle" });
+      setTimeout(() => this.update({ focusRequests: this.state.focusRequests + 1 }), OPEN_DELAY_MS);
+    }
+  }
+
+  /** "live://fan-message": a copied fan message is drafted in the panel without showing it. */
+  liveMessage(text: string): void {
+    const fanMessage = text.trim();
+    if (fanMessage === "") return;
+    this.update({ source: "live", fanMessage, variants: [], errorText: null, pastedIndex: null });
+    void this.draftReplies(fanMessage);
+  }
+}
