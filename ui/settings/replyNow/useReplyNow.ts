@@ -1,0 +1,120 @@
+import { useCallback, useEffect, useRef, useState } from "react";
+import { errorText, invoke } from "../../native";
+import { sendFeedback, suggestReplies, type Variant } from "../../service";
+import { loadConfig, type Config } from "../../store";
+
+export type ReplyNowState =
+  | { kind: "idle" }
+  | { kind: "reading" }
+  | { kind: "suggesting"; fanLine: string }
+  | { kind: "editing"; draft: string }
+  | { kind: "error"; code: string }
+  | { kind: "ready"; fanLine: string; variants: Variant[]; pastedText: string; suggestionId: string }
+  | {
+      kind: "writingOwn";
+      fanLine: string;
+      variants: Variant[];
+      suggestionId: string;
+      draft: string;
+      pastedText: string;
+    };
+
+type Ready = Extract<ReplyNowState, { kind: "ready" }>;
+type WritingOwn = Extract<ReplyNowState, { kind: "writingOwn" }>;
+
+// The card always pastes with the stored autoSend, read afresh for each paste.
+async function pasteIntoInfloww(record: Config, text: string, replaceExisting: boolean): Promise<void> {
+  await invoke("paste_text", { text, alsoSend: record.autoSend, targetApp: "Infloww", replaceExisting });
+  await invoke("note_self_reply", { text }).catch(() => undefined);
+}
+
+/** The one-press card: read the fan's line, draft, paste the first draft, then correct it. */
+export function useReplyNow() {
+  const [state, setStateRaw] = useState<ReplyNowState>({ kind: "idle" });
+  const alive = useRef(true);
+  useEffect(() => {
+    alive.current = true;
+    return () => {
+      alive.current = false;
+    };
+  }, []);
+  const setState = useCallback((next: ReplyNowState) => {
+    if (alive.current) setStateRaw(next);
+  }, []);
+
+  const draft = useCallback(
+    async (fanLine: string, replaceExisting: boolean) => {
+      setState({ kind: "suggesting", fanLine });
+      try {
+        const record = await loadConfig();
+        const result = await suggestReplies(record, fanLine);
+        const first = result.variants[0];
+        if (!first) throw new Error("no_variants");
+        await pasteIntoInfloww(record, first.text, replaceExisting);
+        if (result.suggestion_id !== "") {
+          sendFeedback(record, result.suggestion_id, "approve", { variantIdx: 0, chosenText: first.text }).catch(
+            () => undefined,
+          );
+        }
+        setState({
+          kind: "ready",
+          fanLine,
+          variants: result.variants,
+          pastedText: first.text,
+          suggestionId: result.suggestion_id,
+        });
+      } catch (error) {
+        setState({ kind: "error", code: errorText(error) });
+      }
+    },
+    [setState],
+  );
+
+  const read = useCallback(async () => {
+    setState({ kind: "reading" });
+    let line: string;
+    try {
+      line = await invoke("read_infloww_fan_line");
+    } catch (error) {
+      setState({ kind: "error", code: errorText(error) });
+      return;
+    }
+    await draft(line, false);
+  }, [draft, setState]);
+
+  const pasteOwn = useCallback(
+    async (from: WritingOwn) => {
+      const text = from.draft.trim();
+      if (text === "") return;
+      try {
+        const record = await loadConfig();
+        await pasteIntoInfloww(record, text, true);
+        if (from.suggestionId !== "") {
+          sendFeedback(record, from.suggestionId, "edit", { editedText: text, chosenText: text }).catch(() => undefined);
+        }
+        const { fanLine, variants, suggestionId } = from;
+        setState({ kind: "ready", fanLine, variants, suggestionId, pastedText: text });
+      } catch {
+        // A failed own paste leaves the editor open with the text, silently.
+      }
+    },
+    [setState],
+  );
+
+  return {
+    state,
+    replyNow: () => void read(),
+    another: (from: Ready) => void draft(from.fanLine, true),
+    writeMine: (from: Ready) => setState({ ...from, kind: "writingOwn", draft: from.pastedText }),
+    setDraft: (from: WritingOwn | Extract<ReplyNowState, { kind: "editing" }>, text: string) =>
+      setState({ ...from, draft: text }),
+    pasteOwn: (from: WritingOwn) => void pasteOwn(from),
+    cancelOwn: (from: WritingOwn) => {
+      const { fanLine, variants, suggestionId, pastedText } = from;
+      setState({ kind: "ready", fanLine, variants, suggestionId, pastedText });
+    },
+    typeManually: () => setState({ kind: "editing", draft: "" }),
+    useManual: (text: string) => void draft(text.trim(), false),
+    reset: () => setState({ kind: "idle" }),
+  };
+}
