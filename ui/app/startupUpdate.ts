@@ -1,4 +1,4 @@
-import type { Route } from "./route";
+import { checksForUpdateAtStart, type Route } from "./route";
 import { installAvailableUpdate } from "./updateFlow";
 
 export const STARTUP_UPDATE_DELAY_MS = 4000;
@@ -8,7 +8,7 @@ export const STARTUP_UPDATE_DELAY_MS = 4000;
  * Only the exact route "panel" runs it (once per page). Returns the function that cancels the wait.
  */
 export function scheduleStartupUpdate(route: Route): () => void {
-  if (route !== "panel") return () => {};
+  if (!checksForUpdateAtStart(route)) return () => {};
   const timer = setTimeout(() => {
     installAvailableUpdate().catch((error: unknown) => console.warn("auto-update check failed:", error));
   }, STARTUP_UPDATE_DELAY_MS);
