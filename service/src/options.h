@@ -1,0 +1,42 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace pb::service {
+
+struct CommandLine {
+    std::string host = "127.0.0.1";
+    int port = 8787;
+    std::filesystem::path data_dir;
+    std::optional<std::filesystem::path> password_file;
+    int threads = 16;
+    bool help = false;
+};
+
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// args without the program name; default_data is used when --data is not given.
+CommandLine parse_command_line(const std::vector<std::string>& args, const std::filesystem::path& default_data);
+
+// The per-user data folder: $XDG_DATA_HOME/parleybird-service, else
+// ~/.local/share/parleybird-service (~/Library/Application Support/... on macOS).
+std::filesystem::path default_data_dir(const char* xdg_data_home, const char* home);
+
+// The operator password: the first line of --password-file, else the environment
+// variable's value; empty when neither is given (login is then disabled).
+std::string operator_password(const CommandLine& cli, const char* env_value);
+
+bool is_loopback(const std::string& host);
+
+std::string usage();
+
+constexpr const char* password_env = "PARLEYBIRD_SERVICE_PASSWORD";
+
+}  // namespace pb::service

@@ -1,0 +1,148 @@
+#include "server.h"
+
+#include "api.h"
+
+#include <httplib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <mutex>
+
+namespace pb::service {
+namespace {
+
+constexpr std::size_t max_body_bytes = 1 << 20;
+
+LogSink stderr_log()
+{
+    auto mutex = std::make_shared<std::mutex>();
+    return [mutex](std::string_view line) {
+        std::lock_guard lock(*mutex);
+        std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+    };
+}
+
+std::filesystem::path prepared_data_dir(const std::filesystem::path& dir)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec)
+        throw std::runtime_error("cannot create the data folder " + dir.string() + ": " + ec.message());
+    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace, ec);
+    return dir;
+}
+
+std::string_view reason(int status)
+{
+    switch (status) {
+    case 400: return "bad request";
+    case 404: return "not found";
+    case 405: return "method not allowed";
+    case 413: return "request body too large";
+    default: return "request failed";
+    }
+}
+
+// When each request started, for the log line (a request runs on one thread).
+thread_local std::chrono::steady_clock::time_point request_start;
+
+}  // namespace
+
+struct Service::Parts {
+    explicit Parts(ServiceOptions& o)
+        : clock(o.clock ? o.clock : std::make_shared<SystemWallClock>()),
+          log(o.log ? o.log : stderr_log()),
+          data_dir(prepared_data_dir(o.data_dir)),
+          store(data_dir / "service.db"),
+          box(data_dir / "secret.key"),
+          provider(store, box),
+          drafter(provider, log),
+          password(o.operator_password.empty() ? PasswordHash() : PasswordHash(o.operator_password)),
+          api{store, *clock, provider, drafter, password, log}
+    {
+    }
+
+    std::shared_ptr<const WallClock> clock;
+    LogSink log;
+    std::filesystem::path data_dir;
+    Store store;
+    SecretBox box;
+    ProviderConfig provider;
+    Drafter drafter;
+    PasswordHash password;
+    ApiContext api;
+    httplib::Server server;
+};
+
+Service::Service(ServiceOptions options)
+{
+    init_sodium();
+    parts_ = std::make_unique<Parts>(options);
+    httplib::Server& server = parts_->server;
+    const int threads = options.threads;
+    server.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
+    server.set_payload_max_length(max_body_bytes);
+
+    server.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
+        request_start = std::chrono::steady_clock::now();
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+    // Paths only: a query string or a body could carry a key.
+    LogSink log = parts_->log;
+    server.set_logger([log](const httplib::Request& req, const httplib::Response& res) {
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - request_start).count();
+        char line[64];
+        std::snprintf(line, sizeof line, " %d %.1f ms", res.status, ms);
+        log(req.method + " " + req.path + line);
+    });
+    server.set_error_handler(httplib::Server::HandlerWithResponse(
+        [](const httplib::Request&, httplib::Response& res) {
+            if (!res.body.empty())
+                return httplib::Server::HandlerResponse::Unhandled;
+            send_json(res, res.status, {{"error", reason(res.status)}});
+            return httplib::Server::HandlerResponse::Handled;
+        }));
+    server.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
+        send_json(res, 500, {{"error", "internal error"}});
+    });
+
+    ApiContext& api = parts_->api;
+    add_account_routes(server, api);
+    add_config_routes(server, api);
+    add_creator_routes(server, api);
+    add_suggest_routes(server, api);
+    add_winback_routes(server, api);
+}
+
+Service::~Service()
+{
+    stop();
+}
+
+int Service::bind(const std::string& host, int port)
+{
+    httplib::Server& server = parts_->server;
+    if (port == 0) {
+        const int bound = server.bind_to_any_port(host);
+        if (bound > 0)
+            return bound;
+    } else if (server.bind_to_port(host, port)) {
+        return port;
+    }
+    throw std::runtime_error("cannot listen on " + host + ":" + std::to_string(port) +
+                             " (address in use or not available)");
+}
+
+bool Service::run()
+{
+    return parts_->server.listen_after_bind();
+}
+
+void Service::stop()
+{
+    parts_->server.stop();
+}
+
+}  // namespace pb::service

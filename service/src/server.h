@@ -1,0 +1,46 @@
+#pragma once
+
+#include "clock.h"
+#include "drafter.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace httplib {
+class Server;
+}
+
+namespace pb::service {
+
+struct ServiceOptions {
+    std::filesystem::path data_dir;
+    // Empty: /login is disabled. Wiped once hashed.
+    std::string operator_password;
+    // Null: the system clock.
+    std::shared_ptr<const WallClock> clock;
+    // Null: one line per call on stderr.
+    LogSink log;
+    int threads = 16;
+};
+
+// The whole service on one cpp-httplib server: open the data folder, bind, run until stopped.
+class Service {
+public:
+    explicit Service(ServiceOptions options);
+    ~Service();
+    Service(const Service&) = delete;
+    Service& operator=(const Service&) = delete;
+
+    // Port 0 picks a free port; answers the bound port. Throws when the address is taken.
+    int bind(const std::string& host, int port);
+    // Serves until stop(); false when serving failed.
+    bool run();
+    void stop();
+
+private:
+    struct Parts;
+    std::unique_ptr<Parts> parts_;
+};
+
+}  // namespace pb::service
