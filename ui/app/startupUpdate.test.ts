@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFake, type FakeNative } from "../native";
 import { scheduleStartupUpdate } from "./startupUpdate";

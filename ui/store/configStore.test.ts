@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { beforeEach, describe, expect, it } from "vitest";
 import { createFakeBacking, credentialsFor, FakeNative, kvStoreFor, type FakeBacking } from "../native";
 import { DEFAULT_BASE_URL, type Config } from "./config";

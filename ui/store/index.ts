@@ -1,10 +1,28 @@
-import { credentials, kvStore } from "../native";
-import { createConfigStore } from "./configStore";
+import { credentialsFor, kvStoreFor, transport, type Transport } from "../native";
+import type { Config } from "./config";
+import { createConfigStore, type ConfigStore } from "./configStore";
 
 export { DEFAULT_BASE_URL, defaultConfig, type Config } from "./config";
 export { createConfigStore, type ConfigStore, type StoreFacilities } from "./configStore";
 
-// This window's settings operations. The store is opened by the first of them and kept for the window's life.
-const windowStore = createConfigStore({ kvStore, credentials });
+// One set of settings operations per native connection, i.e. per window: the store is opened by
+// the first of them and kept for the window's life. (A test that installs a new fake gets a fresh one.)
+const perWindow = new WeakMap<Transport, ConfigStore>();
 
-export const { loadConfig, saveConfig, saveConfigChanges, isOnboardingDone, setOnboardingDone } = windowStore;
+function windowStore(): ConfigStore {
+  const current = transport();
+  let store = perWindow.get(current);
+  if (!store) {
+    const link = () => current;
+    store = createConfigStore({ kvStore: kvStoreFor(link), credentials: credentialsFor(link) });
+    perWindow.set(current, store);
+  }
+  return store;
+}
+
+export const loadConfig = (): Promise<Config> => windowStore().loadConfig();
+export const saveConfig = (record: Config): Promise<void> => windowStore().saveConfig(record);
+export const saveConfigChanges = (base: Config, edited: Config): Promise<Config> =>
+  windowStore().saveConfigChanges(base, edited);
+export const isOnboardingDone = (): Promise<boolean> => windowStore().isOnboardingDone();
+export const setOnboardingDone = (value: unknown = true): Promise<void> => windowStore().setOnboardingDone(value);
