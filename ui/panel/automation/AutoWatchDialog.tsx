@@ -69,15 +69,20 @@ function DialogSheet({ page, record, saveRecord, onPageChange, onClose }: Props 
               still press <kbd className="dialog-key">Enter</kbd> to send it — nothing leaves your computer without
               your final tap.
             </p>
-            <label className="dialog-check">
-              <input type="checkbox" checked={alsoSend} onChange={(event) => setAlsoSend(event.target.checked)} />
-              <span>
-                <span className="dialog-check-label">Also auto-send (press Enter for me)</span>
-                <span className="dialog-note">
-                  Full autopilot. Replies go out without your final review. You can switch this back off any time.
-                </span>
-              </span>
-            </label>
+            <div className="dialog-check">
+              <label className="dialog-check-label">
+                <input
+                  type="checkbox"
+                  checked={alsoSend}
+                  aria-describedby="auto-send-note"
+                  onChange={(event) => setAlsoSend(event.target.checked)}
+                />
+                Also auto-send (press Enter for me)
+              </label>
+              <div id="auto-send-note" className="dialog-note">
+                Full autopilot. Replies go out without your final review. You can switch this back off any time.
+              </div>
+            </div>
             <div className="dialog-buttons">
               <button type="button" className="dialog-button" disabled={busy} onClick={onClose}>
                 Cancel
