@@ -19,7 +19,7 @@ QString job_error(const QKeychain::Job& job, const QString& action, const QStrin
     const QString reason = job.error() == QKeychain::NoBackendAvailable
                                ? QStringLiteral("no credential store is available (%1)").arg(job.errorString())
                                : job.errorString();
-    return QStringLiteral("could not %1 the %2 credential: %3").arg(action, entry, reason);
+    return QStringLiteral("could not %1 the %2 credential in the system credential store: %3").arg(action, entry, reason);
 }
 
 // Runs one keychain job and answers from it when it finishes; the job deletes itself.

@@ -1,1 +1,31 @@
-# Filled in below.
+# Facility tests: real loopback HTTP servers (cpp-httplib), real minisign keys made at run
+# time, real files, and a real gnome-keyring on a private D-Bus session for credentials.
+pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+set(facility_tests_dir ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+
+add_library(pb_facilities_test_support STATIC ${facility_tests_dir}/test_support.cpp)
+target_link_libraries(pb_facilities_test_support PUBLIC pb_facilities GTest::gtest PkgConfig::LIBARCHIVE)
+
+add_executable(pb_facilities_tests
+  ${facility_tests_dir}/test_main.cpp
+  ${facility_tests_dir}/allow_list_test.cpp
+  ${facility_tests_dir}/facilities_test.cpp
+  ${facility_tests_dir}/http_fetch_test.cpp
+  ${facility_tests_dir}/minisign_test.cpp
+  ${facility_tests_dir}/settings_store_test.cpp
+  ${facility_tests_dir}/update_manifest_test.cpp
+  ${facility_tests_dir}/updater_test.cpp
+)
+target_link_libraries(pb_facilities_tests PRIVATE pb_facilities_test_support PkgConfig::HTTPLIB)
+gtest_discover_tests(pb_facilities_tests PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+
+add_executable(pb_credentials_tests ${facility_tests_dir}/test_main.cpp ${facility_tests_dir}/credential_store_test.cpp)
+target_link_libraries(pb_credentials_tests PRIVATE pb_facilities_test_support)
+add_test(NAME credentials_with_keyring
+  COMMAND ${facility_tests_dir}/with_keyring.sh $<TARGET_FILE:pb_credentials_tests> --gtest_filter=CredentialsWithKeyring.*)
+add_test(NAME credentials_without_keyring
+  COMMAND $<TARGET_FILE:pb_credentials_tests> --gtest_filter=CredentialsWithoutKeyring.*)
+set_tests_properties(credentials_with_keyring PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+set_tests_properties(credentials_without_keyring PROPERTIES
+  ENVIRONMENT "QT_QPA_PLATFORM=offscreen;DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/bus"
+  ENVIRONMENT_MODIFICATION "DISPLAY=unset:")

@@ -17,7 +17,7 @@ struct Answer {
 Answer only_answer(const QSignalSpy& spy) {
     EXPECT_EQ(spy.count(), 1);
     const QList<QVariant> args = spy.first();
-    return {args[0].toLongLong(), args[1].toBool(), args[2].toJsonValue()};
+    return {args[0].toLongLong(), args[1].toBool(), QJsonValue::fromVariant(args[2])};
 }
 
 class BridgeTest : public ::testing::Test {

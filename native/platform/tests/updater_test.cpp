@@ -1,0 +1,253 @@
+#include "platform/update_installer.h"
+#include "platform/updater.h"
+#include "test_support.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QTemporaryDir>
+
+#include <httplib.h>
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <thread>
+
+namespace pb {
+namespace {
+
+using namespace pb::testing;
+
+// The update server: a manifest and one package, both replaceable between requests.
+class UpdateServer {
+public:
+    UpdateServer() {
+        server_.Get("/updates/latest.json", [this](const httplib::Request&, httplib::Response& response) {
+            std::lock_guard lock(mutex_);
+            response.set_content(manifest_.toStdString(), "application/json");
+        });
+        server_.Get("/packages/parleybird.tar.gz", [this](const httplib::Request&, httplib::Response& response) {
+            std::lock_guard lock(mutex_);
+            const std::string body = package_.toStdString();
+            if (!truncate_) return response.set_content(body, "application/gzip");
+            // Announces the whole package, sends half of it and hangs up.
+            response.set_content_provider(body.size(), "application/gzip",
+                                          [body](size_t, size_t, httplib::DataSink& sink) {
+                                              sink.write(body.data(), body.size() / 2);
+                                              return false;
+                                          });
+        });
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        while (!server_.is_running()) std::this_thread::yield();
+    }
+    ~UpdateServer() {
+        server_.stop();
+        thread_.join();
+    }
+    void serve(const QByteArray& manifest, const QByteArray& package, bool truncate = false) {
+        std::lock_guard lock(mutex_);
+        manifest_ = manifest;
+        package_ = package;
+        truncate_ = truncate;
+    }
+    QString url(const char* path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(port_).arg(QLatin1String(path)); }
+
+private:
+    httplib::Server server_;
+    std::thread thread_;
+    std::mutex mutex_;
+    QByteArray manifest_;
+    QByteArray package_;
+    bool truncate_ = false;
+    int port_ = 0;
+};
+
+class UpdaterTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        keys_ = new QTemporaryDir;
+        trusted_ = make_minisign_key(keys_->path(), QStringLiteral("trusted"));
+        other_ = make_minisign_key(keys_->path(), QStringLiteral("other"));
+    }
+    static void TearDownTestSuite() { delete keys_; }
+
+    UpdaterTest() {
+        QDir(folder_.path()).mkpath(QStringLiteral("app"));
+        target_ = folder_.filePath(QStringLiteral("app/parleybird"));
+        write_file(target_, "old build\n");
+        updater_ = std::make_unique<Updater>(network_, UpdaterSettings{server_.url("/updates/latest.json"), trusted_.public_file_text(),
+                                                                       QStringLiteral("0.18.3"), QStringLiteral("linux-x86_64"), target_});
+    }
+
+    QString sign(const QByteArray& package, const MinisignKeyPair& key) {
+        const QString file = folder_.filePath(QStringLiteral("signing.tar.gz"));
+        write_file(file, package);
+        return minisign_sign(key, file);
+    }
+    static QByteArray manifest(const char* version, const QString& url, const QString& signature) {
+        const QJsonObject download{{QStringLiteral("url"), url}, {QStringLiteral("signature"), signature.toUtf8().toBase64().constData()}};
+        return QJsonDocument(QJsonObject{{QStringLiteral("version"), version},
+                                         {QStringLiteral("notes"), QStringLiteral("better drafts")},
+                                         {QStringLiteral("pub_date"), QStringLiteral("2026-12-01T10:00:00Z")},
+                                         {QStringLiteral("platforms"), QJsonObject{{QStringLiteral("linux-x86_64"), download}}}})
+            .toJson();
+    }
+
+    BridgeAnswer check() {
+        return call_and_wait([&](FacilityReply reply) { updater_->check(std::move(reply)); });
+    }
+    BridgeAnswer download_and_install() {
+        FacilityCaller caller{QStringLiteral("panel"), [this](const QString& event, const QJsonValue& payload) {
+                                  EXPECT_EQ(event, QStringLiteral("updater://download"));
+                                  events_.append(payload.toObject());
+                              },
+                              {}};
+        return call_and_wait([&](FacilityReply reply) { updater_->download_and_install(caller, std::move(reply)); });
+    }
+    QStringList app_folder() const {
+        return QDir(folder_.filePath(QStringLiteral("app"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    }
+
+    static inline QTemporaryDir* keys_ = nullptr;
+    static inline MinisignKeyPair trusted_;
+    static inline MinisignKeyPair other_;
+    QTemporaryDir folder_;
+    QString target_;
+    UpdateServer server_;
+    QNetworkAccessManager network_;
+    std::unique_ptr<Updater> updater_;
+    QList<QJsonObject> events_;
+};
+
+const QByteArray new_build = "new build\n";
+
+TEST_F(UpdaterTest, InstallsASignedNewerReleaseWithProgressEvents) {
+    const QByteArray package = make_tar_gz({{QStringLiteral("parleybird"), new_build}});
+    server_.serve(manifest("0.19.0", server_.url("/packages/parleybird.tar.gz"), sign(package, trusted_)), package);
+
+    const BridgeAnswer offer = check();
+    ASSERT_TRUE(offer.ok) << offer.error.toStdString();
+    EXPECT_EQ(offer.value.toObject(), (QJsonObject{{QStringLiteral("version"), QStringLiteral("0.19.0")},
+                                                   {QStringLiteral("currentVersion"), QStringLiteral("0.18.3")},
+                                                   {QStringLiteral("notes"), QStringLiteral("better drafts")},
+                                                   {QStringLiteral("pubDate"), QStringLiteral("2026-12-01T10:00:00Z")}}));
+
+    const BridgeAnswer installed = download_and_install();
+    ASSERT_TRUE(installed.ok) << installed.error.toStdString();
+    EXPECT_TRUE(installed.value.isNull());
+    EXPECT_EQ(read_file(target_), new_build);
+    EXPECT_TRUE(QFileInfo(target_).isExecutable());
+    EXPECT_EQ(app_folder(), QStringList{QStringLiteral("parleybird")});
+
+    ASSERT_GE(events_.size(), 3);
+    EXPECT_EQ(events_.first(), (QJsonObject{{QStringLiteral("event"), QStringLiteral("Started")},
+                                            {QStringLiteral("contentLength"), package.size()}}));
+    EXPECT_EQ(events_.last(), (QJsonObject{{QStringLiteral("event"), QStringLiteral("Finished")}}));
+    qint64 received = 0;
+    for (qsizetype i = 1; i + 1 < events_.size(); ++i) {
+        EXPECT_EQ(events_[i].value(QStringLiteral("event")).toString(), QStringLiteral("Progress"));
+        received += events_[i].value(QStringLiteral("chunkLength")).toInteger();
+    }
+    EXPECT_EQ(received, package.size());
+}
+
+TEST_F(UpdaterTest, RefusesBadPackagesAndInstallsNothing) {
+    const QByteArray package = make_tar_gz({{QStringLiteral("parleybird"), new_build}});
+    QByteArray tampered = make_tar_gz({{QStringLiteral("parleybird"), "evil build\n"}});
+    const QByteArray not_a_package = "#!/bin/sh\necho signed but not a package\n";
+    const QString package_url = server_.url("/packages/parleybird.tar.gz");
+    const struct {
+        const char* what;
+        QByteArray manifest;
+        QByteArray served;
+        bool truncate;
+        const char* error;
+    } cases[] = {
+        {"tampered", manifest("0.19.0", package_url, sign(package, trusted_)), tampered, false, "update refused: "},
+        {"wrong key", manifest("0.19.0", package_url, sign(package, other_)), package, false, "update refused: the update was signed with another key"},
+        {"no signature", manifest("0.19.0", package_url, QString()), package, false, "update refused: the update has no signature"},
+        {"truncated", manifest("0.19.0", package_url, sign(package, trusted_)), package, true, "update download "},
+        {"not a package", manifest("0.19.0", package_url, sign(not_a_package, trusted_)), not_a_package, false,
+         "update install failed: "},
+    };
+    for (const auto& c : cases) {
+        server_.serve(c.manifest, c.served, c.truncate);
+        ASSERT_TRUE(check().ok) << c.what;
+        const BridgeAnswer answer = download_and_install();
+        EXPECT_FALSE(answer.ok) << c.what;
+        EXPECT_TRUE(answer.error.startsWith(QString::fromUtf8(c.error))) << c.what << ": " << answer.error.toStdString();
+        EXPECT_EQ(read_file(target_), "old build\n") << c.what;
+        EXPECT_EQ(app_folder(), QStringList{QStringLiteral("parleybird")}) << c.what;
+    }
+}
+
+TEST_F(UpdaterTest, OffersNothingThatIsNotNewer) {
+    const QByteArray package = make_tar_gz({{QStringLiteral("parleybird"), new_build}});
+    for (const char* version : {"0.18.3", "0.18.2"}) {
+        server_.serve(manifest(version, server_.url("/packages/parleybird.tar.gz"), sign(package, trusted_)), package);
+        const BridgeAnswer answer = check();
+        ASSERT_TRUE(answer.ok) << version;
+        EXPECT_TRUE(answer.value.isNull()) << version;
+        const BridgeAnswer install = download_and_install();
+        EXPECT_EQ(install.error, QStringLiteral("no update to install: check for an update first")) << version;
+        EXPECT_EQ(read_file(target_), "old build\n");
+    }
+}
+
+TEST_F(UpdaterTest, CheckFailuresAreReported) {
+    server_.serve("<html>maintenance</html>", {});
+    EXPECT_TRUE(check().error.startsWith(QStringLiteral("update check failed: malformed update answer")));
+    updater_ = std::make_unique<Updater>(network_, UpdaterSettings{server_.url("/nothing-here.json"), trusted_.public_file_text(),
+                                                                   QStringLiteral("0.18.3"), QStringLiteral("linux-x86_64"), target_});
+    EXPECT_TRUE(check().error.startsWith(QStringLiteral("update check failed: the server answered 404")));
+}
+
+TEST(UpdateInstaller, ReplacesABundleFolderWhole) {
+    QTemporaryDir folder;
+    const QString bundle = folder.filePath(QStringLiteral("parleybird.app"));
+    QDir().mkpath(bundle + QStringLiteral("/Contents/MacOS"));
+    write_file(bundle + QStringLiteral("/Contents/MacOS/parleybird"), "old");
+    write_file(bundle + QStringLiteral("/Contents/Info.plist"), "old plist");
+    const QByteArray package = make_tar_gz({{QStringLiteral("parleybird.app/"), {}},
+                                            {QStringLiteral("parleybird.app/Contents/"), {}},
+                                            {QStringLiteral("parleybird.app/Contents/MacOS/"), {}},
+                                            {QStringLiteral("parleybird.app/Contents/MacOS/parleybird"), "new"}});
+    ASSERT_EQ(install_update_package(package, bundle), std::nullopt);
+    EXPECT_EQ(read_file(bundle + QStringLiteral("/Contents/MacOS/parleybird")), "new");
+    EXPECT_FALSE(QFile::exists(bundle + QStringLiteral("/Contents/Info.plist")));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{QStringLiteral("parleybird.app")});
+}
+
+TEST(UpdateInstaller, RefusesPackagesThatDoNotFit) {
+    const struct {
+        const char* what;
+        QList<QPair<QString, QByteArray>> entries;
+        const char* error;
+    } cases[] = {
+        {"climbs out", {{QStringLiteral("../parleybird"), "evil"}}, "the package holds an unsafe path"},
+        {"absolute", {{QStringLiteral("/tmp/parleybird"), "evil"}}, "the package holds an unsafe path"},
+        {"unrelated entries", {{QStringLiteral("a"), "1"}, {QStringLiteral("b"), "2"}}, "the package does not contain parleybird"},
+        {"folder for a file", {{QStringLiteral("parleybird/"), {}}}, "is not the same kind of item"},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir folder;
+        QDir().mkpath(folder.filePath(QStringLiteral("app")));
+        const QString target = folder.filePath(QStringLiteral("app/parleybird"));
+        write_file(target, "old");
+        const auto error = install_update_package(make_tar_gz(c.entries), target);
+        ASSERT_TRUE(error.has_value()) << c.what;
+        EXPECT_TRUE(error->contains(QString::fromUtf8(c.error))) << c.what << ": " << error->toStdString();
+        EXPECT_EQ(read_file(target), "old") << c.what;
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{QStringLiteral("app")})
+            << c.what;
+        EXPECT_EQ(QDir(folder.filePath(QStringLiteral("app"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                  QStringList{QStringLiteral("parleybird")})
+            << c.what;
+    }
+}
+
+}  // namespace
+}  // namespace pb
