@@ -8,6 +8,11 @@ afterEach(() => page.close());
 const field = () => screen.getByRole<HTMLTextAreaElement>("textbox", { name: "fan message" });
 const status = () => screen.getByRole("status").textContent;
 const drafts = () => screen.queryAllByRole("button", { name: /^0\d/ });
+const draft = (index: number) => {
+  const card = drafts()[index];
+  if (!card) throw new Error(`no draft ${index + 1}`);
+  return card;
+};
 const suggestButton = () => screen.getByRole<HTMLButtonElement>("button", { name: /^(suggest|\.\.\.)$/ });
 const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -102,7 +107,7 @@ describe("a click on a draft", () => {
   ])("from $source pastes to $target (replace: $replace)", async ({ source, target, replace }) => {
     page = await openPanelPage();
     await openWith("hello", source);
-    fireEvent.click(drafts()[1]!);
+    fireEvent.click(draft(1));
     await waitFor(() => expect(page.native.callsOf("paste_text")).toHaveLength(1));
     const expected: Record<string, unknown> = { text: "missed you\nso much", alsoSend: false, replaceExisting: replace };
     if (target) expected.targetApp = target;
@@ -112,9 +117,9 @@ describe("a click on a draft", () => {
   it("sends approve feedback, writes the clipboard, notes the reply, then pastes, and marks the draft", async () => {
     page = await openPanelPage({ autoSend: true });
     await openWith("hello");
-    fireEvent.click(drafts()[1]!);
+    fireEvent.click(draft(1));
     await screen.findByText("pasted into Infloww ✓");
-    expect(drafts()[1]!.textContent).toContain("pasted into Infloww ✓");
+    expect(draft(1).textContent).toContain("pasted into Infloww ✓");
     expect(callOrder(page.native, ["clipboard.writeText", "note_self_reply", "paste_text"])).toEqual([
       "clipboard.writeText",
       "note_self_reply",
@@ -142,12 +147,12 @@ describe("a click on a draft", () => {
       throw new Error("execution error: System Events got an error (-1743)");
     });
     await openWith("hello");
-    fireEvent.click(drafts()[0]!);
+    fireEvent.click(draft(0));
     expect((await screen.findByRole("alert")).textContent).toBe(
       "errortype failed: execution error: System Events got an error (-1743)",
     );
     expect(drafts()).toHaveLength(3);
-    expect(drafts()[0]!.textContent).toContain("pasted into Infloww ✓");
+    expect(draft(0).textContent).toContain("pasted into Infloww ✓");
     expect(status()).toBe("3 options");
   });
 
@@ -155,7 +160,7 @@ describe("a click on a draft", () => {
     page = await openPanelPage();
     await openWith("hello");
     storeConfig(page.native, { autoSend: true });
-    fireEvent.click(drafts()[0]!);
+    fireEvent.click(draft(0));
     await waitFor(() => expect(page.native.callsOf("paste_text")[0]?.alsoSend).toBe(true));
     storeConfig(page.native, { autoSend: false, creatorId: "zoe" });
     fireEvent.click(suggestButton());
@@ -267,8 +272,8 @@ describe("drafting", () => {
     await waitFor(() => expect(status()).toBe("2 options"));
     await sleep(400);
     expect(status()).toBe("2 options");
-    expect(drafts()[0]!.textContent).toContain("new draft");
-    fireEvent.click(drafts()[0]!);
+    expect(draft(0).textContent).toContain("new draft");
+    fireEvent.click(draft(0));
     await waitFor(() => expect(page.service.requestsTo("POST /feedback")).toHaveLength(1));
     expect((page.service.requestsTo("POST /feedback")[0]?.body as { suggestion_id: string }).suggestion_id).toBe("new");
   });
@@ -314,7 +319,7 @@ describe("creator switch", () => {
       ["Mia", "panel-menu-item"],
       ["Zoe", "panel-menu-item current"],
     ]);
-    fireEvent.click(entries[0]!);
+    fireEvent.click(screen.getByRole("menuitem", { name: "Mia" }));
     await screen.findByRole("button", { name: "Mia ▾" });
     expect((page.native.backing.store.get("config") as { creatorId: unknown }).creatorId).toBe("7");
     expect(screen.queryByRole("menu")).toBeNull();
@@ -353,7 +358,7 @@ describe("live://fan-message", () => {
     expect(field().value).toBe("miss me?");
     expect(screen.getByText("· live")).toBeTruthy();
     expect(page.native.callsOf("window.show")).toHaveLength(0);
-    fireEvent.click(drafts()[2]!);
+    fireEvent.click(draft(2));
     await waitFor(() =>
       expect(page.native.callsOf("paste_text")[0]).toEqual({
         text: "tell me more",
