@@ -1,0 +1,40 @@
+# Packaging: bundle icons (drawn by a dev tool, committed under native/shell/icons), the
+# macOS Info.plist, and the Linux desktop integration (.desktop file and hicolor icons).
+set(PARLEYBIRD_ICON_DIR ${PROJECT_SOURCE_DIR}/native/shell/icons)
+set(PARLEYBIRD_BUNDLE_EXECUTABLE "parleybird" CACHE STRING "Executable name inside the macOS bundle")
+set(PARLEYBIRD_INFO_PLIST ${CMAKE_CURRENT_BINARY_DIR}/packaging/Info.plist)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/macos/Info.plist.in ${PARLEYBIRD_INFO_PLIST} @ONLY)
+
+# `cmake --build BUILD --target icons` redraws the committed icons.
+add_executable(pb_draw_icons EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/packaging/icon-tool/draw_icons.cpp)
+target_link_libraries(pb_draw_icons PRIVATE Qt6::Gui)
+add_custom_target(icons
+  COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen $<TARGET_FILE:pb_draw_icons> ${PARLEYBIRD_ICON_DIR}
+  DEPENDS pb_draw_icons
+  COMMENT "Drawing the bundle icons into ${PARLEYBIRD_ICON_DIR}")
+
+if(UNIX AND NOT APPLE)
+  include(GNUInstallDirs)
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/linux/parleybird.desktop
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/applications RENAME ai.parleybird.app.desktop
+          COMPONENT desktop_integration)
+  foreach(icon IN ITEMS "32x32.png;32x32" "128x128.png;128x128" "128x128@2x.png;256x256")
+    list(GET icon 0 file)
+    list(GET icon 1 size)
+    install(FILES ${PARLEYBIRD_ICON_DIR}/${file}
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}/apps RENAME parleybird.png
+            COMPONENT desktop_integration)
+  endforeach()
+endif()
+
+if(PARLEYBIRD_BUILD_TESTS)
+  add_executable(pb_icons_tests ${PROJECT_SOURCE_DIR}/packaging/tests/icons_test.cpp)
+  target_link_libraries(pb_icons_tests PRIVATE Qt6::Gui GTest::gtest GTest::gtest_main)
+  target_compile_definitions(pb_icons_tests PRIVATE PARLEYBIRD_ICON_DIR="${PARLEYBIRD_ICON_DIR}")
+  gtest_discover_tests(pb_icons_tests)
+  if(UNIX AND NOT APPLE)
+    add_test(NAME packaging_linux_install
+      COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR} -DDESKTOP_FILE=${PROJECT_SOURCE_DIR}/packaging/linux/parleybird.desktop
+              -P ${PROJECT_SOURCE_DIR}/packaging/tests/check_linux_install.cmake)
+  endif()
+endif()
