@@ -1,0 +1,53 @@
+import { cleanup, render, screen } from "@testing-library/react";
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import { installFake } from "../../native";
+import { defaultConfig } from "../../store";
+import { startServiceStub, type ServiceStub } from "../testing/serviceStub";
+import { StatsView } from "./StatsView";
+
+let stub: ServiceStub;
+beforeAll(async () => {
+  stub = await startServiceStub();
+});
+afterAll(() => stub.close());
+beforeEach(() => {
+  stub.reset();
+  installFake({ label: "settings" });
+});
+afterEach(cleanup);
+
+const record = (creatorId: string, token = "pb_key") => ({ ...defaultConfig(), baseUrl: stub.origin, token, creatorId });
+
+describe("StatsView", () => {
+  it.each([
+    ["no creator", "", "pb_key", "pick a creator first"],
+    ["no key", "c1", "", "loading..."],
+  ])("with %s requests nothing", async (_name, creatorId, token, text) => {
+    render(<StatsView record={record(creatorId, token)} />);
+    expect(screen.getByText(text)).toBeTruthy();
+    await new Promise((resolve) => setTimeout(resolve, 50));
+    expect(stub.exchanges).toEqual([]);
+  });
+
+  it("shows the tiles, the accent at 40 %, and reloads for another creator", async () => {
+    stub.on("GET", "/stats/c1", { body: { today: 2, last_7_days: 9, total: 50, fan_count: 7, approve_rate: 0.5, usable_rate: 0.395 } });
+    stub.on("GET", "/stats/c2", { body: { today: 0, last_7_days: 0, total: 1, fan_count: 1, usable_rate: 0.394 } });
+    const { rerender } = render(<StatsView record={record("c1")} />);
+    const usable = await screen.findByText("40%");
+    expect(usable.className).toContain("accent-text");
+    expect(screen.getByText("good")).toBeTruthy();
+
+    rerender(<StatsView record={record("c2")} />);
+    expect(await screen.findByText("39%")).toBeTruthy();
+    expect(screen.getByText("39%").className).not.toContain("accent-text");
+    expect(screen.getByText("training")).toBeTruthy();
+    expect(screen.getByText("0%")).toBeTruthy();
+  });
+
+  it("shows only the error after a failed load", async () => {
+    stub.on("GET", "/stats/c1", { status: 404, body: { error: "creator not found" } });
+    render(<StatsView record={record("c1")} />);
+    expect(await screen.findByText("creator not found")).toBeTruthy();
+    expect(screen.queryByText("today")).toBeNull();
+  });
+});

@@ -1,0 +1,64 @@
+import { cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import { installFake } from "../../native";
+import { defaultConfig } from "../../store";
+import { startServiceStub, type ServiceStub } from "../testing/serviceStub";
+import { VoiceEditor } from "./VoiceEditor";
+
+let stub: ServiceStub;
+beforeAll(async () => {
+  stub = await startServiceStub();
+});
+afterAll(() => stub.close());
+beforeEach(() => {
+  stub.reset();
+  installFake({ label: "settings" });
+  stub.on("GET", "/creators/c1", { body: mia });
+  stub.on("GET", "/creators/c2", { body: { id: "c2", name: "Bea" } });
+});
+afterEach(cleanup);
+
+const mia = { id: "c1", name: "Mia", display_name: "Mia R", niche: "GFE", voice_traits: "warm", banned_words: "", notes: "n", confidence_multiplier: 1.234 };
+const record = (creatorId: string, token = "pb_key") => ({ ...defaultConfig(), baseUrl: stub.origin, token, creatorId });
+
+describe("VoiceEditor", () => {
+  it.each([
+    ["no creator", "", "pb_key", "pick a creator first"],
+    ["no key", "c1", "", "not found"],
+  ])("with %s requests nothing", (_name, creatorId, token, text) => {
+    render(<VoiceEditor record={record(creatorId, token)} />);
+    expect(screen.getByText(text)).toBeTruthy();
+    expect(stub.exchanges).toEqual([]);
+  });
+
+  it("saves the edits, leaving emptied fields out entirely", async () => {
+    stub.on("POST", "/creators", { body: {} });
+    render(<VoiceEditor record={record("c1")} />);
+    expect(await screen.findByText("calibration multiplier: 1.23x (high approve rate, model auto-sends more)")).toBeTruthy();
+    fireEvent.change(screen.getByPlaceholderText("e.g. GFE, fitness, alt"), { target: { value: "" } });
+    fireEvent.change(screen.getByDisplayValue("Mia"), { target: { value: "" } });
+    fireEvent.click(screen.getByRole("button", { name: "save" }));
+
+    expect(await screen.findByText("saved")).toBeTruthy();
+    expect(stub.bodiesOf("POST", "/creators")).toEqual([
+      { id: "c1", name: "Mia R", voice_traits: "warm", notes: "n", auto_seed: false },
+    ]);
+  });
+
+  it("puts a failed save's message in place of the form", async () => {
+    stub.on("POST", "/creators", { status: 422, body: { error: "banned_words too long" } });
+    render(<VoiceEditor record={record("c1")} />);
+    fireEvent.click(await screen.findByRole("button", { name: "save" }));
+    expect(await screen.findByText("banned_words too long")).toBeTruthy();
+    expect(screen.queryByRole("button", { name: "save" })).toBeNull();
+  });
+
+  it("reloads for another creator, discarding unsaved edits", async () => {
+    const { rerender } = render(<VoiceEditor record={record("c1")} />);
+    fireEvent.change(await screen.findByDisplayValue("warm"), { target: { value: "cold" } });
+    rerender(<VoiceEditor record={record("c2")} />);
+    expect(await screen.findByDisplayValue("Bea")).toBeTruthy();
+    expect(screen.queryByDisplayValue("cold")).toBeNull();
+    expect(screen.queryByText(/calibration multiplier/)).toBeNull();
+  });
+});
