@@ -25,7 +25,10 @@ test-native:
 test-ui:
 	cd ui && npm test
 
-test-e2e:
+tests/e2e/node_modules/.package-lock.json: tests/e2e/package-lock.json
+	cd tests/e2e && npm ci --no-audit --no-fund
+
+test-e2e: tests/e2e/node_modules/.package-lock.json
 	bash tests/e2e/run.sh
 
 run: native
