@@ -9,7 +9,7 @@ namespace pb {
 WebChannelBridge::WebChannelBridge(QString label, BridgeRoutes routes, QObject* parent)
     : QObject(parent), label_(std::move(label)), routes_(std::move(routes)) {}
 
-void WebChannelBridge::send_event(const QString& name, const QJsonValue& payload) { Q_EMIT event(name, payload); }
+void WebChannelBridge::send_event(const QString& name, const QJsonValue& payload) { Q_EMIT event(name, payload.toVariant()); }
 
 void WebChannelBridge::call(qint64 id, const QString& name, const QJsonValue& args) {
     if (!args.isObject() && !args.isNull() && !args.isUndefined()) {
@@ -43,7 +43,7 @@ void WebChannelBridge::call(qint64 id, const QString& name, const QJsonValue& ar
 }
 
 void WebChannelBridge::answer(qint64 id, const BridgeAnswer& result) {
-    Q_EMIT answered(id, result.ok, result.ok ? result.value : QJsonValue(result.error));
+    Q_EMIT answered(id, result.ok, result.ok ? result.value.toVariant() : QVariant(result.error));
 }
 
 }  // namespace pb

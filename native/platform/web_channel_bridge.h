@@ -6,6 +6,7 @@
 #include <QJsonValue>
 #include <QObject>
 #include <QString>
+#include <QVariant>
 
 #include <functional>
 
@@ -39,8 +40,10 @@ public Q_SLOTS:
     void call(qint64 id, const QString& name, const QJsonValue& args);
 
 Q_SIGNALS:
-    void answered(qint64 id, bool ok, const QJsonValue& value);
-    void event(const QString& name, const QJsonValue& payload);
+    // Values travel as QVariant: QWebChannel (Qt 6.4) turns a QJsonValue signal argument
+    // into an empty array, whatever it holds.
+    void answered(qint64 id, bool ok, const QVariant& value);
+    void event(const QString& name, const QVariant& payload);
 
 private:
     void answer(qint64 id, const BridgeAnswer& result);

@@ -1,0 +1,101 @@
+// The desktop shell end to end: pages, page bridge, global hotkey, tray and quit.
+import assert from "node:assert/strict";
+import { after, before, describe, test } from "node:test";
+
+import { clickTrayIcon, pressHotkey, pressKeys, setClipboard, sleep, startApp, waitFor } from "./lib/harness.mjs";
+
+const chat = ["Inbox", "hey love", "did you see my message from earlier?", "Send"].join("\n");
+
+describe("the running app", () => {
+  let app;
+  before(async () => {
+    app = await startApp({ infloww: { frontmost: "Finder", chat } });
+  });
+  after(() => app?.stop());
+
+  test("both windows load the embedded page at their routes", async () => {
+    for (const route of ["panel", "settings"]) {
+      const page = await app.page(route);
+      assert.match(page.url(), new RegExp(`^parleybird://app/index\\.html#/${route}$`));
+      const rendered = await page.evaluate(() => document.getElementById("root")?.childElementCount ?? 0);
+      assert.ok(rendered > 0, `the ${route} page rendered nothing: its scripts did not load`);
+      assert.deepEqual(await app.call(route, "app.getName"), { ok: true, value: "parleybird" });
+    }
+  });
+
+  test("commands reach the core and rejections arrive as the plain error text", async () => {
+    const cases = [
+      ["set_live_mode", { enabled: true }, { ok: true, value: null }],
+      ["get_live_mode", {}, { ok: true, value: true }],
+      ["set_live_mode", { enabled: false }, { ok: true, value: null }],
+      ["nope", {}, { ok: false, value: "unknown command: nope" }],
+      ["globalShortcut.register", {}, { ok: false, value: "unknown command: globalShortcut.register" }],
+    ];
+    for (const [name, args, expected] of cases) {
+      assert.deepEqual(await app.call("settings", name, args), expected, name);
+    }
+
+    await app.infloww.setAccessibility(false);
+    assert.deepEqual(await app.call("settings", "read_infloww_fan_line"), { ok: false, value: "accessibility_denied" });
+    await app.infloww.setAccessibility(true);
+
+    const badArgs = await app.call("panel", "paste_text", { text: "hi" });
+    assert.equal(badArgs.ok, false);
+    assert.equal(typeof badArgs.value, "string");
+    assert.match(badArgs.value, /alsoSend/);
+  });
+
+  test("the hotkey opens the panel with the selected text", async () => {
+    await app.infloww.setSelection("are you free tonight?");
+    const since = Date.now();
+    await pressHotkey();
+    const event = await app.waitForEvent("panel", "panel://open", { since });
+    assert.deepEqual(Object.keys(event.payload), ["selection", "source"]);
+    assert.deepEqual(event.payload, { selection: "are you free tonight?", source: "hotkey" });
+    assert.deepEqual(await app.call("settings", "window.isVisible", { label: "panel" }), { ok: true, value: true });
+    await app.infloww.setSelection(null);
+  });
+
+  test("with an empty clipboard and Infloww in front the hotkey opens the fan's last line", async () => {
+    await setClipboard("");
+    await app.infloww.setFrontmost("Infloww");
+    const since = Date.now();
+    await pressHotkey();
+    const event = await app.waitForEvent("panel", "panel://open", { since });
+    assert.deepEqual(event.payload, { selection: "did you see my message from earlier?", source: "hotkey-infloww" });
+    await app.infloww.setFrontmost("Finder");
+  });
+
+  test("a left click on the tray icon toggles the panel", async () => {
+    await app.call("panel", "hide_panel");
+    const visible = async () => (await app.call("settings", "window.isVisible", { label: "panel" })).value;
+    const since = Date.now();
+    await clickTrayIcon(1);
+    await waitFor(visible, "the panel to show");
+    const event = await app.waitForEvent("panel", "panel://open", { since });
+    assert.deepEqual(event.payload, { selection: "", source: "tray-click" });
+    await sleep(300);  // a second click this soon would count as a double click
+    await clickTrayIcon(1);
+    await waitFor(async () => !(await visible()), "the panel to hide");
+  });
+
+  test("Toggle Live Mode flips the flag and tells every window", async () => {
+    const since = Date.now();
+    await clickTrayIcon(3);
+    await sleep(300);
+    await pressKeys("Down", "Down", "Return");  // the second item
+    for (const route of ["panel", "settings"]) {
+      const event = await app.waitForEvent(route, "live://state-changed", { since });
+      assert.equal(event.payload, true);
+    }
+    assert.deepEqual(await app.call("settings", "get_live_mode"), { ok: true, value: true });
+  });
+
+  test("Quit parleybird ends the process with status 0", async () => {
+    await clickTrayIcon(3);
+    await sleep(300);
+    await pressKeys("Up", "Return");  // the last item
+    const result = await Promise.race([app.exited, sleep(10_000).then(() => "still running")]);
+    assert.deepEqual(result, { code: 0, signal: null });
+  });
+});
