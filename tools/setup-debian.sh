@@ -10,7 +10,7 @@ packages=(
   libsodium-dev libarchive-dev libcpp-httplib-dev libsqlite3-dev libssl-dev nlohmann-json3-dev
   googletest libgtest-dev libgmock-dev libx11-dev
   xvfb xauth xdotool xclip x11-utils trayer dbus dbus-x11 gnome-keyring libsecret-tools minisign chromium
-  curl
+  curl sqlite3
 )
 
 missing=()
