@@ -5,6 +5,8 @@
 #include "commands/dispatcher.h"
 #include "live/live_state.h"
 #include "live/watchers.h"
+#include "platform/built_in_config.h"
+#include "platform/facilities.h"
 #include "platform/global_shortcut.h"
 #include "shell/app_icon.h"
 #include "shell/fatal.h"
@@ -13,11 +15,6 @@
 #include "shell/qt_app_handle.h"
 #include "shell/shell_windows.h"
 #include "shell/tray.h"
-
-#ifdef PARLEYBIRD_HAVE_FACILITIES
-#include "platform/built_in_config.h"
-#include "platform/facilities.h"
-#endif
 
 #include <QApplication>
 
@@ -68,14 +65,9 @@ void run(int argc, char** argv) {
     prepare_web_engine();
 
     QApplication application(argc, argv);
-#ifdef PARLEYBIRD_HAVE_FACILITIES
     QApplication::setApplicationName(product_name());
     QApplication::setApplicationVersion(app_version());
     QApplication::setOrganizationDomain(app_identifier());
-#else
-    QApplication::setApplicationName(QStringLiteral("parleybird"));
-    QApplication::setOrganizationDomain(QStringLiteral("ai.parleybird.app"));
-#endif
     // The hidden panel keeps the program alive; closing the settings window only hides it.
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(default_window_icon());
@@ -90,9 +82,7 @@ void run(int argc, char** argv) {
     std::unique_ptr<GlobalShortcut> shortcut;
     HotkeyHandler hotkey([app, scripts, clock, live] { run_hotkey_routine(*app, *scripts, *clock, *live); });
     try {
-#ifdef PARLEYBIRD_HAVE_FACILITIES
         register_facilities(facilities);
-#endif
         shortcut = register_global_shortcut(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Space,
                                             [&hotkey](const Shortcut& s, ShortcutState state) { hotkey.on_shortcut(s, state); });
         hotkey.remember(shortcut->shortcut());

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Starts parleybird from a build tree: the local drafting service first (when it is built
+# and nothing answers on its port yet, data in the per-user data folder), then the app.
+# The service is stopped when the app exits. Arguments go to the app.
+#   PB_BUILD_DIR   build tree (default: build/)
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${PB_BUILD_DIR:-$root/build}
+app="$build/native/shell/parleybird"
+service="$build/service/parleybird-service"
+health=http://127.0.0.1:8787/health
+
+if [ ! -x "$app" ]; then
+  echo "run: $app is not built; \`make run\` builds it first" >&2
+  exit 1
+fi
+
+service_pid=""
+stop_service() {
+  if [ -n "$service_pid" ]; then
+    kill "$service_pid" 2>/dev/null || true
+    wait "$service_pid" 2>/dev/null || true
+  fi
+}
+trap stop_service EXIT
+
+if [ ! -x "$service" ]; then
+  echo "run: no local drafting service built ($service); the app starts without it" >&2
+elif curl -fs --max-time 1 "$health" >/dev/null 2>&1; then
+  echo "run: a drafting service already answers on 127.0.0.1:8787; using it" >&2
+else
+  "$service" &
+  service_pid=$!
+  for _ in $(seq 100); do
+    curl -fs --max-time 1 "$health" >/dev/null 2>&1 && break
+    if ! kill -0 "$service_pid" 2>/dev/null; then
+      echo "run: the drafting service ended during start-up (see its messages above)" >&2
+      service_pid=""
+      exit 1
+    fi
+    sleep 0.1
+  done
+fi
+
+# Chromium refuses its sandbox to root; `make run` on a fresh machine often runs as root.
+if [ "$(id -u)" -eq 0 ]; then
+  export QTWEBENGINE_DISABLE_SANDBOX=1
+fi
+# The global shortcut needs X11: on a Wayland desktop use XWayland unless told otherwise.
+if [ -n "${WAYLAND_DISPLAY:-}" ] && [ -n "${DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+  export QT_QPA_PLATFORM=xcb
+fi
+
+status=0
+"$app" "$@" || status=$?
+exit "$status"
