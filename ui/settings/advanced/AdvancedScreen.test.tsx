@@ -1,28 +1,16 @@
-import { cleanup, fireEvent, render, screen, within } from "@testing-library/react";
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
-import { installFake, type FakeNative } from "../../native";
+import { fireEvent, render, screen, within } from "@testing-library/react";
+import { describe, expect, it, vi } from "vitest";
 import type { Config } from "../../store";
 import SettingsApp from "../SettingsApp";
 import { seedStore, storedRecord } from "../testing/seed";
-import { startServiceStub, type ServiceStub } from "../testing/serviceStub";
+import { settingsTestEnv } from "../testing/testEnv";
 
-let stub: ServiceStub;
-let fake: FakeNative;
-
-beforeAll(async () => {
-  stub = await startServiceStub();
-});
-afterAll(() => stub.close());
-beforeEach(() => {
-  stub.reset();
-  fake = installFake({ label: "settings" });
-});
-afterEach(cleanup);
+const env = settingsTestEnv();
 
 async function openAdvanced(record: Partial<Config>) {
-  seedStore(fake, { baseUrl: stub.origin, ...record }, true);
+  seedStore(env.fake, { baseUrl: env.stub.origin, ...record }, true);
   render(<SettingsApp />);
-  await vi.waitFor(() => expect(fake.callsOf("store.get").length).toBeGreaterThan(0));
+  await vi.waitFor(() => expect(env.fake.callsOf("store.get").length).toBeGreaterThan(0));
   fireEvent.click(await screen.findByRole("button", { name: "show advanced" }));
   return screen.findByText("advanced");
 }
@@ -33,36 +21,36 @@ const signedIn = { token: "pb_key_0123456789", creatorId: "gfe_1" };
 
 describe("the edit model", () => {
   it("pings an edited base URL before it is saved, and stores it only on save", async () => {
-    stub.on("GET", "/v2/health", { body: { ts: 1, auth: true } });
+    env.stub.on("GET", "/v2/health", { body: { ts: 1, auth: true } });
     await openAdvanced(signedIn);
     expect(section("backend").getByText("health: unchecked")).toBeTruthy();
 
-    fireEvent.change(section("backend").getByRole("textbox"), { target: { value: `${stub.origin}/v2/` } });
+    fireEvent.change(section("backend").getByRole("textbox"), { target: { value: `${env.stub.origin}/v2/` } });
     click("ping /health");
     expect(await section("backend").findByText("health: ok — auth on")).toBeTruthy();
-    expect(stub.exchanges.at(-1)?.path).toBe("/v2/health");
-    expect(storedRecord(fake).baseUrl).toBe(stub.origin);
+    expect(env.stub.exchanges.at(-1)?.path).toBe("/v2/health");
+    expect(storedRecord(env.fake).baseUrl).toBe(env.stub.origin);
     expect(screen.queryByText("saved")).toBeNull();
 
     click("save");
     expect(await screen.findByText("saved")).toBeTruthy();
-    expect(storedRecord(fake).baseUrl).toBe(`${stub.origin}/v2/`);
+    expect(storedRecord(env.fake).baseUrl).toBe(`${env.stub.origin}/v2/`);
   });
 
   it("keeps a field the panel stored meanwhile when saving other edits", async () => {
     await openAdvanced(signedIn);
-    seedStore(fake, { baseUrl: stub.origin, ...signedIn, creatorId: "chosen_in_panel" }, true);
-    fireEvent.change(section("backend").getByRole("textbox"), { target: { value: `${stub.origin}/v3` } });
+    seedStore(env.fake, { baseUrl: env.stub.origin, ...signedIn, creatorId: "chosen_in_panel" }, true);
+    fireEvent.change(section("backend").getByRole("textbox"), { target: { value: `${env.stub.origin}/v3` } });
     click("save");
     await screen.findByText("saved");
-    expect(storedRecord(fake)).toMatchObject({ baseUrl: `${stub.origin}/v3`, creatorId: "chosen_in_panel" });
+    expect(storedRecord(env.fake)).toMatchObject({ baseUrl: `${env.stub.origin}/v3`, creatorId: "chosen_in_panel" });
   });
 
   it.each([
     ["a status line", { status: 503, body: "" }, "health: down — 503 Service Unavailable"],
     ["the service's error", { status: 500, body: { error: "db locked" } }, "health: down — db locked"],
   ])("shows a failed ping with %s", async (_name, answer, text) => {
-    stub.on("GET", "/health", answer);
+    env.stub.on("GET", "/health", answer);
     await openAdvanced(signedIn);
     click("ping /health");
     expect(await section("backend").findByText(text)).toBeTruthy();
@@ -71,26 +59,26 @@ describe("the edit model", () => {
 
 describe("login", () => {
   it("is disabled without a password; stores the edited base URL with the new token", async () => {
-    stub.on("POST", "/v2/login", { body: { token: "pb_from_login_9999" } });
-    stub.on("POST", "/register", { status: 403, body: { error: "closed" } });
+    env.stub.on("POST", "/v2/login", { body: { token: "pb_from_login_9999" } });
+    env.stub.on("POST", "/register", { status: 403, body: { error: "closed" } });
     await openAdvanced({ token: "", creatorId: "gfe_1" });
     await section("account").findByText("auto-setup failed — closed");
     expect(section("account").getByRole("button", { name: "login" })).toHaveProperty("disabled", true);
 
-    fireEvent.change(section("backend").getByRole("textbox"), { target: { value: `${stub.origin}/v2` } });
+    fireEvent.change(section("backend").getByRole("textbox"), { target: { value: `${env.stub.origin}/v2` } });
     fireEvent.change(screen.getByPlaceholderText("only needed for self-hosted backends"), { target: { value: "hunter2" } });
     click("login");
 
     expect(await screen.findByText("token saved")).toBeTruthy();
-    expect(stub.bodiesOf("POST", "/v2/login")).toEqual([{ password: "hunter2" }]);
-    expect(storedRecord(fake)).toMatchObject({ baseUrl: `${stub.origin}/v2`, token: "pb_from_login_9999" });
-    expect(fake.backing.credentials.get("password")).toBe("hunter2");
-    expect(fake.backing.file).not.toContain("hunter2");
+    expect(env.stub.bodiesOf("POST", "/v2/login")).toEqual([{ password: "hunter2" }]);
+    expect(storedRecord(env.fake)).toMatchObject({ baseUrl: `${env.stub.origin}/v2`, token: "pb_from_login_9999" });
+    expect(env.fake.backing.credentials.get("password")).toBe("hunter2");
+    expect(env.fake.backing.file).not.toContain("hunter2");
     expect(section("account").getByText("pb_from_…9999")).toBeTruthy();
   });
 
   it("shows a failed login and keeps it", async () => {
-    stub.on("POST", "/login", { status: 401, body: { error: "wrong password" } });
+    env.stub.on("POST", "/login", { status: 401, body: { error: "wrong password" } });
     await openAdvanced({ ...signedIn, password: "nope" });
     click("login");
     expect(await screen.findByText("failed — wrong password")).toBeTruthy();
@@ -99,8 +87,8 @@ describe("login", () => {
 
 describe("creator", () => {
   it("fetch selects the first creator as an unsaved edit", async () => {
-    stub.on("GET", "/creators", { body: { creators: [{ id: 7, display_name: "Mia" }, { id: "b", name: "Bea" }] } });
-    stub.on("GET", "/stats/7", { body: { today: 1, last_7_days: 2, total: 3, fan_count: 4 } });
+    env.stub.on("GET", "/creators", { body: { creators: [{ id: 7, display_name: "Mia" }, { id: "b", name: "Bea" }] } });
+    env.stub.on("GET", "/stats/7", { body: { today: 1, last_7_days: 2, total: 3, fan_count: 4 } });
     await openAdvanced({ token: "pb_key_0123456789", creatorId: "" });
     const select = section("creator").getByRole("combobox") as HTMLSelectElement;
     expect([...select.options].map((o) => o.text)).toEqual(["— select —"]);
@@ -108,22 +96,22 @@ describe("creator", () => {
     click("fetch");
     await vi.waitFor(() => expect(select.value).toBe("7"));
     expect([...select.options].map((o) => o.text)).toEqual(["Mia", "Bea"]);
-    expect(storedRecord(fake).creatorId).toBe("");
+    expect(storedRecord(env.fake).creatorId).toBe("");
     expect(screen.queryByText("saved")).toBeNull();
     // The views follow the working record before anything is saved.
     expect(await section("stats").findByText("lifetime")).toBeTruthy();
-    expect(stub.exchanges.some((e) => e.path === "/stats/7")).toBe(true);
+    expect(env.stub.exchanges.some((e) => e.path === "/stats/7")).toBe(true);
   });
 
   it("keeps a stored creator the service no longer lists, and shows a failed fetch", async () => {
-    stub.on("GET", "/creators", { body: [{ id: "other" }] });
+    env.stub.on("GET", "/creators", { body: [{ id: "other" }] });
     await openAdvanced({ token: "pb_key_0123456789", creatorId: "gone_1" });
     click("fetch");
     const select = section("creator").getByRole("combobox") as HTMLSelectElement;
     await vi.waitFor(() => expect([...select.options].map((o) => o.text)).toEqual(["other", "gone_1"]));
     expect(select.value).toBe("gone_1");
 
-    stub.on("GET", "/creators", { status: 500, body: { error: "boom" } });
+    env.stub.on("GET", "/creators", { status: 500, body: { error: "boom" } });
     click("fetch");
     expect(await section("creator").findByText("boom")).toBeTruthy();
   });
@@ -131,24 +119,24 @@ describe("creator", () => {
 
 describe("account by button", () => {
   it("creates the account, offers the voices, and makes the picked one the creator", async () => {
-    stub.on("POST", "/register", { status: 503, body: { error: "busy" } });
+    env.stub.on("POST", "/register", { status: 503, body: { error: "busy" } });
     await openAdvanced({ token: "", creatorId: "" });
     expect(await section("account").findByText("auto-setup failed — busy")).toBeTruthy();
 
-    stub.on("POST", "/register", { body: { api_key: "pb_button_key_1234" } });
-    stub.on("GET", "/templates", { body: [{ id: "gfe", label: "Girlfriend", niche: "gfe" }, { id: "fit", label: "Fitness", niche: "fitness" }] });
-    stub.on("POST", "/creators", { body: {} });
+    env.stub.on("POST", "/register", { body: { api_key: "pb_button_key_1234" } });
+    env.stub.on("GET", "/templates", { body: [{ id: "gfe", label: "Girlfriend", niche: "gfe" }, { id: "fit", label: "Fitness", niche: "fitness" }] });
+    env.stub.on("POST", "/creators", { body: {} });
     click("set me up");
     expect(await section("account").findByText("pick a starter voice. you can customize traits and banned words later.")).toBeTruthy();
     expect(section("account").getByText("pick your voice")).toBeTruthy();
-    expect(storedRecord(fake).token).toBe("pb_button_key_1234");
+    expect(storedRecord(env.fake).token).toBe("pb_button_key_1234");
 
     fireEvent.click(section("account").getByRole("button", { name: /Fitness/ }));
     expect(await section("account").findByText("signed in")).toBeTruthy();
-    const [created] = stub.bodiesOf("POST", "/creators") as { id: string; name: string }[];
+    const [created] = env.stub.bodiesOf("POST", "/creators") as { id: string; name: string }[];
     expect(created?.id).toMatch(/^fit_[0-9a-z]+$/);
     expect(created?.name).toBe("Fitness");
-    expect(storedRecord(fake).creatorId).toBe(created?.id);
+    expect(storedRecord(env.fake).creatorId).toBe(created?.id);
   });
 });
 
@@ -158,7 +146,7 @@ describe("probe and hotkey", () => {
     ["an empty answer", () => "", "(nothing returned — Infloww not running, no Accessibility, or webview hides text from AX)"],
     ["a failure", () => Promise.reject(new Error("bridge gone")), "error: bridge gone"],
   ])("shows %s", async (_name, answer, shown) => {
-    fake.on("probe_infloww", answer);
+    env.fake.on("probe_infloww", answer);
     await openAdvanced(signedIn);
     click("diagnose: probe infloww via AX");
     await vi.waitFor(() => expect(document.querySelector(".probe-box")?.textContent).toBe(shown));

@@ -1,33 +1,24 @@
-import { cleanup, fireEvent, render, screen } from "@testing-library/react";
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
-import { installFake, type FakeNative } from "../../native";
+import { fireEvent, render, screen } from "@testing-library/react";
+import { beforeEach, describe, expect, it, vi } from "vitest";
 import { seedStore } from "../testing/seed";
-import { startServiceStub, type ServiceStub } from "../testing/serviceStub";
 import { ReplyNowCard } from "./ReplyNowCard";
+import { settingsTestEnv } from "../testing/testEnv";
 
-let stub: ServiceStub;
-let fake: FakeNative;
+const env = settingsTestEnv();
 
-beforeAll(async () => {
-  stub = await startServiceStub();
-});
-afterAll(() => stub.close());
 beforeEach(() => {
-  stub.reset();
-  fake = installFake({ label: "settings" });
-  seedStore(fake, { baseUrl: stub.origin, token: "pb_key_0123456789", creatorId: "gfe_1", autoSend: true }, true);
-  fake.on("read_infloww_fan_line", () => "miss me?");
+  seedStore(env.fake, { baseUrl: env.stub.origin, token: "pb_key_0123456789", creatorId: "gfe_1", autoSend: true }, true);
+  env.fake.on("read_infloww_fan_line", () => "miss me?");
   let round = 0;
-  stub.on("POST", "/suggest", () => {
+  env.stub.on("POST", "/suggest", () => {
     round += 1;
     return { body: { suggestion_id: `s${round}`, variants: [`draft ${round}a`, `draft ${round}b`] } };
   });
-  stub.on("POST", "/feedback", { body: { ok: true } });
+  env.stub.on("POST", "/feedback", { body: { ok: true } });
 });
-afterEach(cleanup);
 
 const click = (name: string) => fireEvent.click(screen.getByRole("button", { name }));
-const feedback = () => stub.bodiesOf("POST", "/feedback");
+const feedback = () => env.stub.bodiesOf("POST", "/feedback");
 
 async function replyNow() {
   render(<ReplyNowCard />);
@@ -39,10 +30,10 @@ describe("Reply now", () => {
   it("reads, drafts and pastes the first draft with the stored autoSend, then approves it", async () => {
     await replyNow();
     expect(screen.getByText("pasted in Infloww · press enter")).toBeTruthy();
-    expect(fake.callsOf("paste_text")).toEqual([
+    expect(env.fake.callsOf("paste_text")).toEqual([
       { text: "draft 1a", alsoSend: true, targetApp: "Infloww", replaceExisting: false },
     ]);
-    expect(fake.callsOf("note_self_reply")).toEqual([{ text: "draft 1a" }]);
+    expect(env.fake.callsOf("note_self_reply")).toEqual([{ text: "draft 1a" }]);
     await vi.waitFor(() =>
       expect(feedback()).toEqual([{ suggestion_id: "s1", action: "approve", chosen_variant_idx: 0, chosen_text: "draft 1a" }]),
     );
@@ -52,15 +43,15 @@ describe("Reply now", () => {
     await replyNow();
     click("↻ another");
     expect(await screen.findByText("“draft 2a”")).toBeTruthy();
-    expect(fake.callsOf("paste_text").map((a) => [a.text, a.replaceExisting])).toEqual([
+    expect(env.fake.callsOf("paste_text").map((a) => [a.text, a.replaceExisting])).toEqual([
       ["draft 1a", false],
       ["draft 2a", true],
     ]);
-    expect(stub.bodiesOf("POST", "/suggest").map((b) => (b as { fan_message: string }).fan_message)).toEqual([
+    expect(env.stub.bodiesOf("POST", "/suggest").map((b) => (b as { fan_message: string }).fan_message)).toEqual([
       "miss me?",
       "miss me?",
     ]);
-    expect(fake.callsOf("read_infloww_fan_line").length).toBe(1);
+    expect(env.fake.callsOf("read_infloww_fan_line").length).toBe(1);
   });
 
   it("✏ write mine pastes the trimmed own reply and teaches it as an edit", async () => {
@@ -75,7 +66,7 @@ describe("Reply now", () => {
     click("paste + teach →");
 
     expect(await screen.findByText("“always, babe”")).toBeTruthy();
-    expect(fake.callsOf("paste_text").at(-1)).toEqual({
+    expect(env.fake.callsOf("paste_text").at(-1)).toEqual({
       text: "always, babe",
       alsoSend: true,
       targetApp: "Infloww",
@@ -90,15 +81,15 @@ describe("Reply now", () => {
     fireEvent.change(screen.getByRole("textbox"), { target: { value: "never sent" } });
     click("cancel");
     expect(screen.getByText("“always, babe”")).toBeTruthy();
-    expect(fake.callsOf("paste_text").length).toBe(2);
+    expect(env.fake.callsOf("paste_text").length).toBe(2);
   });
 
   it("keeps the own-reply editor open, silently, when the paste fails", async () => {
     await replyNow();
     click("✏ write mine");
-    fake.on("paste_text", () => Promise.reject(new Error("osascript failed: gone")));
+    env.fake.on("paste_text", () => Promise.reject(new Error("osascript failed: gone")));
     click("paste + teach →");
-    await vi.waitFor(() => expect(fake.callsOf("paste_text").length).toBe(2));
+    await vi.waitFor(() => expect(env.fake.callsOf("paste_text").length).toBe(2));
     expect(screen.getByRole("button", { name: "paste + teach →" })).toBeTruthy();
     expect(screen.queryByRole("alert")).toBeNull();
     expect(feedback().filter((b) => (b as { action: string }).action === "edit")).toEqual([]);
@@ -116,16 +107,16 @@ describe("errors", () => {
     ["accessibility_denied", "open accessibility settings", "open_accessibility_settings"],
     ["infloww_not_frontmost", "focus infloww", "focus_infloww"],
   ] as const)("%s offers %s", async (code, label, command) => {
-    fake.on("read_infloww_fan_line", () => Promise.reject(new Error(code)));
+    env.fake.on("read_infloww_fan_line", () => Promise.reject(new Error(code)));
     render(<ReplyNowCard />);
     click("Reply now");
     fireEvent.click(await screen.findByRole("button", { name: label }));
-    await vi.waitFor(() => expect(fake.callsOf(command).length).toBe(1));
+    await vi.waitFor(() => expect(env.fake.callsOf(command).length).toBe(1));
     expect(screen.getByRole("button", { name: "Try again" })).toBeTruthy();
   });
 
   it("no fan line: type it manually, then draft for the trimmed text", async () => {
-    fake.on("read_infloww_fan_line", () => Promise.reject(new Error("infloww_no_fan_line")));
+    env.fake.on("read_infloww_fan_line", () => Promise.reject(new Error("infloww_no_fan_line")));
     render(<ReplyNowCard />);
     click("Reply now");
     expect((await screen.findByRole("alert")).textContent).toBe(
@@ -136,19 +127,19 @@ describe("errors", () => {
     fireEvent.change(screen.getByPlaceholderText("hey beautiful, send pics?"), { target: { value: "  send pics?  " } });
     click("Use it →");
     expect(await screen.findByText("“draft 1a”")).toBeTruthy();
-    expect((stub.bodiesOf("POST", "/suggest")[0] as { fan_message: string }).fan_message).toBe("send pics?");
+    expect((env.stub.bodiesOf("POST", "/suggest")[0] as { fan_message: string }).fan_message).toBe("send pics?");
   });
 
   it.each([
-    ["no drafts", () => stub.on("POST", "/suggest", { body: { suggestion_id: "s", variants: [] } }), "The server returned no drafts for this message."],
-    ["no creator", () => seedStore(fake, { baseUrl: stub.origin, token: "k", creatorId: "" }, true), "no creator selected — open settings to pick one"],
-    ["a failed paste", () => fake.on("paste_text", () => Promise.reject(new Error("clipboard write failed: busy"))), "clipboard write failed: busy"],
+    ["no drafts", () => env.stub.on("POST", "/suggest", { body: { suggestion_id: "s", variants: [] } }), "The server returned no drafts for this message."],
+    ["no creator", () => seedStore(env.fake, { baseUrl: env.stub.origin, token: "k", creatorId: "" }, true), "no creator selected — open settings to pick one"],
+    ["a failed paste", () => env.fake.on("paste_text", () => Promise.reject(new Error("clipboard write failed: busy"))), "clipboard write failed: busy"],
   ])("%s shows its message and Try again reads Infloww anew", async (_name, arrange, message) => {
     arrange();
     render(<ReplyNowCard />);
     click("Reply now");
     expect((await screen.findByRole("alert")).textContent).toBe(message);
     click("Try again");
-    await vi.waitFor(() => expect(fake.callsOf("read_infloww_fan_line").length).toBe(2));
+    await vi.waitFor(() => expect(env.fake.callsOf("read_infloww_fan_line").length).toBe(2));
   });
 });

@@ -1,4 +1,5 @@
 import { invoke } from "../../native";
+import { DraftCard } from "./DraftCard";
 import { replyNowError, type ErrorActionKind } from "./replyNowTexts";
 import { useReplyNow } from "./useReplyNow";
 
@@ -42,30 +43,17 @@ export function ReplyNowCard() {
     }
     case "editing":
       return (
-        <div className="reply-now-card">
-          <div className="card-caption caps">paste or type the fan message</div>
-          <textarea
-            className="field-input"
-            rows={3}
-            autoFocus
-            placeholder="hey beautiful, send pics?"
-            value={s.draft}
-            onChange={(e) => card.setDraft(s, e.target.value)}
-          />
-          <div className="card-buttons">
-            <button type="button" className="small-button" onClick={card.reset}>
-              Cancel
-            </button>
-            <button
-              type="button"
-              className="primary-button"
-              disabled={s.draft.trim() === ""}
-              onClick={() => card.useManual(s.draft)}
-            >
-              Use it →
-            </button>
-          </div>
-        </div>
+        <DraftCard
+          header={<div className="card-caption caps">paste or type the fan message</div>}
+          rows={3}
+          placeholder="hey beautiful, send pics?"
+          draft={s.draft}
+          onDraft={(text) => card.setDraft(s, text)}
+          cancelLabel="Cancel"
+          onCancel={card.reset}
+          submitLabel="Use it →"
+          onSubmit={() => card.useManual(s.draft)}
+        />
       );
     case "ready":
       return (
@@ -90,36 +78,23 @@ export function ReplyNowCard() {
       );
     case "writingOwn":
       return (
-        <div className="reply-now-card">
-          <div className="card-caption-row">
-            <span className="card-caption caps">your reply</span>
-            <span className="card-caption caps accent-text">teaches the model →</span>
-          </div>
-          <textarea
-            className="field-input"
-            rows={4}
-            autoFocus
-            placeholder="write what you'd actually send to this fan…"
-            value={s.draft}
-            onChange={(e) => card.setDraft(s, e.target.value)}
-          />
-          <p className="card-note">
-            parleybird will paste this into Infloww and remember it so the next suggestion lands closer to your voice.
-          </p>
-          <div className="card-buttons">
-            <button type="button" className="small-button" onClick={() => card.cancelOwn(s)}>
-              cancel
-            </button>
-            <button
-              type="button"
-              className="primary-button"
-              disabled={s.draft.trim() === ""}
-              onClick={() => card.pasteOwn(s)}
-            >
-              paste + teach →
-            </button>
-          </div>
-        </div>
+        <DraftCard
+          header={
+            <div className="card-caption-row">
+              <span className="card-caption caps">your reply</span>
+              <span className="card-caption caps accent-text">teaches the model →</span>
+            </div>
+          }
+          rows={4}
+          placeholder="write what you'd actually send to this fan…"
+          draft={s.draft}
+          onDraft={(text) => card.setDraft(s, text)}
+          note="parleybird will paste this into Infloww and remember it so the next suggestion lands closer to your voice."
+          cancelLabel="cancel"
+          onCancel={() => card.cancelOwn(s)}
+          submitLabel="paste + teach →"
+          onSubmit={() => card.pasteOwn(s)}
+        />
       );
   }
 }

@@ -1,22 +1,12 @@
-import { cleanup, render, screen } from "@testing-library/react";
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import { installFake } from "../../native";
+import { render, screen } from "@testing-library/react";
+import { describe, expect, it } from "vitest";
 import { defaultConfig } from "../../store";
-import { startServiceStub, type ServiceStub } from "../testing/serviceStub";
 import { StatsView } from "./StatsView";
+import { settingsTestEnv } from "../testing/testEnv";
 
-let stub: ServiceStub;
-beforeAll(async () => {
-  stub = await startServiceStub();
-});
-afterAll(() => stub.close());
-beforeEach(() => {
-  stub.reset();
-  installFake({ label: "settings" });
-});
-afterEach(cleanup);
+const env = settingsTestEnv();
 
-const record = (creatorId: string, token = "pb_key") => ({ ...defaultConfig(), baseUrl: stub.origin, token, creatorId });
+const record = (creatorId: string, token = "pb_key") => ({ ...defaultConfig(), baseUrl: env.stub.origin, token, creatorId });
 
 describe("StatsView", () => {
   it.each([
@@ -26,12 +16,12 @@ describe("StatsView", () => {
     render(<StatsView record={record(creatorId, token)} />);
     expect(screen.getByText(text)).toBeTruthy();
     await new Promise((resolve) => setTimeout(resolve, 50));
-    expect(stub.exchanges).toEqual([]);
+    expect(env.stub.exchanges).toEqual([]);
   });
 
   it("shows the tiles, the accent at 40 %, and reloads for another creator", async () => {
-    stub.on("GET", "/stats/c1", { body: { today: 2, last_7_days: 9, total: 50, fan_count: 7, approve_rate: 0.5, usable_rate: 0.395 } });
-    stub.on("GET", "/stats/c2", { body: { today: 0, last_7_days: 0, total: 1, fan_count: 1, usable_rate: 0.394 } });
+    env.stub.on("GET", "/stats/c1", { body: { today: 2, last_7_days: 9, total: 50, fan_count: 7, approve_rate: 0.5, usable_rate: 0.395 } });
+    env.stub.on("GET", "/stats/c2", { body: { today: 0, last_7_days: 0, total: 1, fan_count: 1, usable_rate: 0.394 } });
     const { rerender } = render(<StatsView record={record("c1")} />);
     const usable = await screen.findByText("40%");
     expect(usable.className).toContain("accent-text");
@@ -45,7 +35,7 @@ describe("StatsView", () => {
   });
 
   it("shows only the error after a failed load", async () => {
-    stub.on("GET", "/stats/c1", { status: 404, body: { error: "creator not found" } });
+    env.stub.on("GET", "/stats/c1", { status: 404, body: { error: "creator not found" } });
     render(<StatsView record={record("c1")} />);
     expect(await screen.findByText("creator not found")).toBeTruthy();
     expect(screen.queryByText("today")).toBeNull();

@@ -1,25 +1,18 @@
-import { cleanup, fireEvent, render, screen } from "@testing-library/react";
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import { installFake } from "../../native";
+import { fireEvent, render, screen } from "@testing-library/react";
+import { beforeEach, describe, expect, it } from "vitest";
 import { defaultConfig } from "../../store";
-import { startServiceStub, type ServiceStub } from "../testing/serviceStub";
 import { VoiceEditor } from "./VoiceEditor";
+import { settingsTestEnv } from "../testing/testEnv";
 
-let stub: ServiceStub;
-beforeAll(async () => {
-  stub = await startServiceStub();
-});
-afterAll(() => stub.close());
+const env = settingsTestEnv();
+
 beforeEach(() => {
-  stub.reset();
-  installFake({ label: "settings" });
-  stub.on("GET", "/creators/c1", { body: mia });
-  stub.on("GET", "/creators/c2", { body: { id: "c2", name: "Bea" } });
+  env.stub.on("GET", "/creators/c1", { body: mia });
+  env.stub.on("GET", "/creators/c2", { body: { id: "c2", name: "Bea" } });
 });
-afterEach(cleanup);
 
 const mia = { id: "c1", name: "Mia", display_name: "Mia R", niche: "GFE", voice_traits: "warm", banned_words: "", notes: "n", confidence_multiplier: 1.234 };
-const record = (creatorId: string, token = "pb_key") => ({ ...defaultConfig(), baseUrl: stub.origin, token, creatorId });
+const record = (creatorId: string, token = "pb_key") => ({ ...defaultConfig(), baseUrl: env.stub.origin, token, creatorId });
 
 describe("VoiceEditor", () => {
   it.each([
@@ -28,11 +21,11 @@ describe("VoiceEditor", () => {
   ])("with %s requests nothing", (_name, creatorId, token, text) => {
     render(<VoiceEditor record={record(creatorId, token)} />);
     expect(screen.getByText(text)).toBeTruthy();
-    expect(stub.exchanges).toEqual([]);
+    expect(env.stub.exchanges).toEqual([]);
   });
 
   it("saves the edits, leaving emptied fields out entirely", async () => {
-    stub.on("POST", "/creators", { body: {} });
+    env.stub.on("POST", "/creators", { body: {} });
     render(<VoiceEditor record={record("c1")} />);
     expect(await screen.findByText("calibration multiplier: 1.23x (high approve rate, model auto-sends more)")).toBeTruthy();
     fireEvent.change(screen.getByPlaceholderText("e.g. GFE, fitness, alt"), { target: { value: "" } });
@@ -40,13 +33,13 @@ describe("VoiceEditor", () => {
     fireEvent.click(screen.getByRole("button", { name: "save" }));
 
     expect(await screen.findByText("saved")).toBeTruthy();
-    expect(stub.bodiesOf("POST", "/creators")).toEqual([
+    expect(env.stub.bodiesOf("POST", "/creators")).toEqual([
       { id: "c1", name: "Mia R", voice_traits: "warm", notes: "n", auto_seed: false },
     ]);
   });
 
   it("puts a failed save's message in place of the form", async () => {
-    stub.on("POST", "/creators", { status: 422, body: { error: "banned_words too long" } });
+    env.stub.on("POST", "/creators", { status: 422, body: { error: "banned_words too long" } });
     render(<VoiceEditor record={record("c1")} />);
     fireEvent.click(await screen.findByRole("button", { name: "save" }));
     expect(await screen.findByText("banned_words too long")).toBeTruthy();

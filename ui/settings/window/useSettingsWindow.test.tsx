@@ -1,25 +1,10 @@
-import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
-import { installFake, type FakeNative } from "../../native";
+import { act, fireEvent, render, screen, within } from "@testing-library/react";
+import { describe, expect, it, vi } from "vitest";
 import SettingsApp from "../SettingsApp";
 import { seedStore, storedRecord } from "../testing/seed";
-import { startServiceStub, type ServiceStub } from "../testing/serviceStub";
+import { settingsTestEnv } from "../testing/testEnv";
 
-let stub: ServiceStub;
-let fake: FakeNative;
-
-beforeAll(async () => {
-  stub = await startServiceStub();
-});
-afterAll(() => stub.close());
-beforeEach(() => {
-  stub.reset();
-  fake = installFake({ label: "settings" });
-});
-afterEach(() => {
-  cleanup();
-  vi.useRealTimers();
-});
+const env = settingsTestEnv();
 
 const template = (id: string, label: string) => ({ id, label, niche: `${label} niche`, voice_traits: "warm", banned_words: "x", notes: "n" });
 
@@ -33,14 +18,14 @@ const stepTag = (title: string) => within(screen.getByRole("region", { name: tit
 
 describe("first run", () => {
   it("creates the account and a starter creator without asking, keeping the key out of the settings file", async () => {
-    seedStore(fake, { baseUrl: stub.origin }, false);
+    seedStore(env.fake, { baseUrl: env.stub.origin }, false);
     const registered = gate();
-    stub.on("POST", "/register", async () => {
+    env.stub.on("POST", "/register", async () => {
       await registered.opened;
       return { body: { api_key: "pb_key_0123456789" } };
     });
-    stub.on("GET", "/templates", { body: [template("a", "Flirty"), template("vip_GFE", "VIP"), template("x", "Alt")] });
-    stub.on("POST", "/creators", { body: { ok: true } });
+    env.stub.on("GET", "/templates", { body: [template("a", "Flirty"), template("vip_GFE", "VIP"), template("x", "Alt")] });
+    env.stub.on("POST", "/creators", { body: { ok: true } });
     const before = Date.now();
 
     render(<SettingsApp />);
@@ -52,27 +37,27 @@ describe("first run", () => {
     await vi.waitFor(() => expect(stepTag("Test reply").textContent).toBe("ready"));
     expect(screen.getByRole("button", { name: "test reply" })).toHaveProperty("disabled", false);
 
-    expect(stub.bodiesOf("POST", "/register")).toEqual([{ name: null }]);
-    const [saved] = stub.bodiesOf("POST", "/creators") as Record<string, unknown>[];
+    expect(env.stub.bodiesOf("POST", "/register")).toEqual([{ name: null }]);
+    const [saved] = env.stub.bodiesOf("POST", "/creators") as Record<string, unknown>[];
     const suffix = String(saved?.id).replace(/^vip_GFE_/, "");
     expect(parseInt(suffix, 36)).toBeGreaterThanOrEqual(before);
     expect(parseInt(suffix, 36)).toBeLessThanOrEqual(Date.now());
     expect(saved).toMatchObject({ name: "VIP", niche: "VIP niche", voice_traits: "warm", banned_words: "x", notes: "n" });
 
-    expect(storedRecord(fake)).toMatchObject({ baseUrl: stub.origin, creatorId: saved?.id, token: "pb_key_0123456789" });
-    expect(fake.backing.file).not.toContain("pb_key_0123456789");
-    expect(JSON.parse(fake.backing.file ?? "{}").config).not.toHaveProperty("token");
+    expect(storedRecord(env.fake)).toMatchObject({ baseUrl: env.stub.origin, creatorId: saved?.id, token: "pb_key_0123456789" });
+    expect(env.fake.backing.file).not.toContain("pb_key_0123456789");
+    expect(JSON.parse(env.fake.backing.file ?? "{}").config).not.toHaveProperty("token");
   });
 
   it("keeps the account without a creator when the service offers no templates", async () => {
-    seedStore(fake, { baseUrl: stub.origin }, false);
-    stub.on("POST", "/register", { body: { api_key: "pb_key_0123456789" } });
-    stub.on("GET", "/templates", { body: [] });
+    seedStore(env.fake, { baseUrl: env.stub.origin }, false);
+    env.stub.on("POST", "/register", { body: { api_key: "pb_key_0123456789" } });
+    env.stub.on("GET", "/templates", { body: [] });
 
     render(<SettingsApp />);
-    await vi.waitFor(() => expect(storedRecord(fake).token).toBe("pb_key_0123456789"));
-    expect(storedRecord(fake).creatorId).toBe("");
-    expect(stub.bodiesOf("POST", "/creators")).toEqual([]);
+    await vi.waitFor(() => expect(storedRecord(env.fake).token).toBe("pb_key_0123456789"));
+    expect(storedRecord(env.fake).creatorId).toBe("");
+    expect(env.stub.bodiesOf("POST", "/creators")).toEqual([]);
     expect(screen.getByRole("button", { name: "test reply" })).toHaveProperty("disabled", true);
   });
 
@@ -80,19 +65,19 @@ describe("first run", () => {
     ["a service error", { status: 403, body: { error: "registration closed" } }, "auto-setup failed — registration closed"],
     ["an answer without a key", { status: 200, body: {} }, "auto-setup failed — the service answered /register without an api_key"],
   ])("reports %s and stores nothing", async (_name, answer, status) => {
-    seedStore(fake, { baseUrl: stub.origin }, false);
-    stub.on("POST", "/register", answer);
+    seedStore(env.fake, { baseUrl: env.stub.origin }, false);
+    env.stub.on("POST", "/register", answer);
 
     render(<SettingsApp />);
     await vi.waitFor(() => expect(stepTag("Test reply").textContent).toBe(status));
-    expect(fake.backing.file).toBeNull();
-    expect(stub.exchanges.map((e) => e.path)).toEqual(["/register"]);
+    expect(env.fake.backing.file).toBeNull();
+    expect(env.stub.exchanges.map((e) => e.path)).toEqual(["/register"]);
   });
 
   it("drops the bootstrap's results when the user types a key meanwhile", async () => {
-    seedStore(fake, { baseUrl: stub.origin }, true);
+    seedStore(env.fake, { baseUrl: env.stub.origin }, true);
     const registered = gate();
-    stub.on("POST", "/register", async () => {
+    env.stub.on("POST", "/register", async () => {
       await registered.opened;
       return { body: { api_key: "pb_key_from_service" } };
     });
@@ -108,8 +93,8 @@ describe("first run", () => {
     expect(screen.getByText("pb_typed…user")).toBeTruthy();
     fireEvent.click(screen.getByRole("button", { name: "← back" }));
     expect(await screen.findByRole("button", { name: "Reply now" })).toBeTruthy();
-    expect(stub.exchanges.map((e) => e.path)).toEqual(["/register"]);
-    expect(fake.backing.file).toBeNull();
+    expect(env.stub.exchanges.map((e) => e.path)).toEqual(["/register"]);
+    expect(env.fake.backing.file).toBeNull();
     fireEvent.click(screen.getByRole("button", { name: "show advanced" }));
     expect(screen.getByText("pb_typed…user")).toBeTruthy();
     expect(screen.getByText("POST /login then store the bearer token")).toBeTruthy();
@@ -119,9 +104,9 @@ describe("first run", () => {
 describe("the Accessibility watch", () => {
   it("checks every 2 s until granted, then stops", async () => {
     vi.useFakeTimers({ toFake: ["setInterval", "clearInterval", "setTimeout", "clearTimeout"] });
-    seedStore(fake, { baseUrl: stub.origin, token: "pb_key_0123456789", creatorId: "c1" }, true);
+    seedStore(env.fake, { baseUrl: env.stub.origin, token: "pb_key_0123456789", creatorId: "c1" }, true);
     let granted = false;
-    fake.on("check_accessibility", () => granted);
+    env.fake.on("check_accessibility", () => granted);
 
     render(<SettingsApp />);
     await act(() => vi.advanceTimersByTimeAsync(0));
@@ -129,7 +114,7 @@ describe("the Accessibility watch", () => {
     expect(screen.getByText("needs grant")).toBeTruthy();
 
     await act(() => vi.advanceTimersByTimeAsync(4000));
-    const whileDenied = fake.callsOf("check_accessibility").length;
+    const whileDenied = env.fake.callsOf("check_accessibility").length;
     expect(whileDenied).toBeGreaterThanOrEqual(3);
 
     granted = true;
@@ -137,14 +122,14 @@ describe("the Accessibility watch", () => {
     expect(screen.queryByText("Accessibility access is needed to read Infloww.")).toBeNull();
     expect(screen.getByText("✓")).toBeTruthy();
 
-    const afterGrant = fake.callsOf("check_accessibility").length;
+    const afterGrant = env.fake.callsOf("check_accessibility").length;
     await act(() => vi.advanceTimersByTimeAsync(10_000));
-    expect(fake.callsOf("check_accessibility").length).toBe(afterGrant);
+    expect(env.fake.callsOf("check_accessibility").length).toBe(afterGrant);
   });
 
   it("shows neither banner nor verdict while the first answer is out", async () => {
-    seedStore(fake, { baseUrl: stub.origin, token: "pb_key_0123456789", creatorId: "c1" }, true);
-    fake.on("check_accessibility", () => new Promise<boolean>(() => undefined));
+    seedStore(env.fake, { baseUrl: env.stub.origin, token: "pb_key_0123456789", creatorId: "c1" }, true);
+    env.fake.on("check_accessibility", () => new Promise<boolean>(() => undefined));
     render(<SettingsApp />);
     expect(await screen.findByText("checking…")).toBeTruthy();
     expect(screen.queryByRole("alert")).toBeNull();
