@@ -45,22 +45,24 @@ bool looks_like_label(const QString& lowered, qsizetype lowered_bytes) {
     return false;
 }
 
+// Every test only ever skips a line, so their order changes nothing but the cost: the
+// cheap ones run first and the label scan, the dearest, last.
 bool is_fan_line(const QString& line, const QStringList& exclusions) {
     const qsizetype bytes = utf8_length(line);
     if (bytes < kMinLineBytes || bytes > kMaxLineBytes) {
         return false;
     }
-    if (exclusions.contains(line, Qt::CaseSensitive)) {
-        return false;
-    }
-    const QString lowered = line.toLower();
-    if (looks_like_label(lowered, utf8_length(lowered))) {
-        return false;
-    }
     if (!line.contains(QLatin1Char(' '))) {
         return false;
     }
-    return contains_alphabetic(line);
+    if (exclusions.contains(line, Qt::CaseSensitive)) {
+        return false;
+    }
+    if (!contains_alphabetic(line)) {
+        return false;
+    }
+    const QString lowered = line.toLower();
+    return !looks_like_label(lowered, utf8_length(lowered));
 }
 
 // Calls `visit` with each line from the last to the first until it answers true.

@@ -20,8 +20,6 @@ const QString kComposer = QStringLiteral("composer.txt");
 const QString kComposerSelected = QStringLiteral("composer_selected");
 const QString kSelection = QStringLiteral("selection.txt");
 const QString kKeys = QStringLiteral("keys.log");
-const QString kPasteExitStatus = QStringLiteral("paste_exit_status");
-const QString kPasteStderr = QStringLiteral("paste_stderr");
 
 const QString kDefaultFrontmost = QStringLiteral("Finder");
 
@@ -65,6 +63,21 @@ Outcome FakeInfloww::system_events(const QString& script) {
         return {1, QByteArray(), kRefusal};
     }
 
+    // Knobs let a test make the dump or a paste fail: "<kind>_exit_status", "<kind>_stderr".
+    const bool is_paste = script == PASTE_KEYSTROKE_SCRIPT || script == paste_and_send_script();
+    const std::optional<Outcome> forced =
+        forced_outcome(script == CHAT_DUMP_SCRIPT ? QStringLiteral("dump") : is_paste ? QStringLiteral("paste") : QString());
+    if (forced && forced->status != 0) {
+        return *forced;
+    }
+    Outcome outcome = act(script);
+    if (forced) {
+        outcome.err = forced->err;
+    }
+    return outcome;
+}
+
+Outcome FakeInfloww::act(const QString& script) {
     if (script == FRONTMOST_APP_SCRIPT) {
         return {0, state_.read_text(kFrontmost, kDefaultFrontmost).trimmed().toUtf8() + '\n', QByteArray()};
     }
@@ -80,26 +93,25 @@ Outcome FakeInfloww::system_events(const QString& script) {
         delete_key();
     } else if (script == RETURN_KEYSTROKE_SCRIPT) {
         press_return();
-    } else {
-        if (auto forced = forced_paste_failure()) {
-            return *forced;
-        }
+    } else if (script == PASTE_KEYSTROKE_SCRIPT) {
         paste();
-        if (script != PASTE_KEYSTROKE_SCRIPT) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(120));  // the script's "delay 0.12"
-            press_return();
-        }
+    } else {
+        paste();
+        std::this_thread::sleep_for(std::chrono::milliseconds(120));  // the script's "delay 0.12"
+        press_return();
     }
     return {};
 }
 
-std::optional<Outcome> FakeInfloww::forced_paste_failure() {
-    if (!state_.exists(kPasteExitStatus) && !state_.exists(kPasteStderr)) {
+std::optional<Outcome> FakeInfloww::forced_outcome(const QString& kind) const {
+    const QString status_file = kind + QStringLiteral("_exit_status");
+    const QString stderr_file = kind + QStringLiteral("_stderr");
+    if (kind.isEmpty() || (!state_.exists(status_file) && !state_.exists(stderr_file))) {
         return std::nullopt;
     }
     bool ok = false;
-    const int status = state_.read_text(kPasteExitStatus).trimmed().toInt(&ok);
-    return Outcome{ok ? status : 1, QByteArray(), state_.read(kPasteStderr).value_or(QByteArray())};
+    const int status = state_.read_text(status_file).trimmed().toInt(&ok);
+    return Outcome{ok ? status : 1, QByteArray(), state_.read(stderr_file).value_or(QByteArray())};
 }
 
 bool FakeInfloww::infloww_frontmost() const {

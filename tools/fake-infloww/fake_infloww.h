@@ -24,7 +24,8 @@ public:
 private:
     Outcome activate(const QString& name);
     Outcome system_events(const QString& script);
-    std::optional<Outcome> forced_paste_failure();
+    Outcome act(const QString& script);
+    std::optional<Outcome> forced_outcome(const QString& kind) const;
 
     bool infloww_frontmost() const;
     void press(const QString& key);

@@ -1,0 +1,273 @@
+// The script runner and the readers against real child processes: small shell scripts
+// standing in for osascript, and tools/fake-infloww (first on PATH, set by CTest).
+#include "bridge/accessibility.h"
+#include "bridge/capture_paste.h"
+#include "bridge/chat_reader.h"
+#include "bridge/opener.h"
+#include "bridge/script_runner.h"
+#include "common/testing/fake_clock.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+namespace pb {
+namespace {
+
+void write_file(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    file.write(bytes);
+}
+
+QByteArray read_file(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<absent>");
+}
+
+// Sets an environment variable for one test and puts the old value back.
+class EnvGuard {
+public:
+    EnvGuard(const char* name, const QByteArray& value) : name_(name), old_(qgetenv(name)), had_(qEnvironmentVariableIsSet(name)) {
+        qputenv(name, value);
+    }
+    ~EnvGuard() {
+        if (had_) {
+            qputenv(name_, old_);
+        } else {
+            qunsetenv(name_);
+        }
+    }
+
+private:
+    const char* name_;
+    QByteArray old_;
+    bool had_;
+};
+
+// A folder holding executable shell scripts, put alone on PATH.
+class ScriptFolder {
+public:
+    void add(const QString& name, const QByteArray& body) {
+        const QString path = dir_.filePath(name);
+        write_file(path, "#!/bin/sh\n" + body);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    QString path() const { return dir_.path(); }
+    QString file(const QString& name) const { return dir_.filePath(name); }
+
+private:
+    QTemporaryDir dir_;
+};
+
+TEST(RunOsascript, PassesTheScriptAloneAndCapturesBothStreams) {
+    ScriptFolder bin;
+    // Prints its arguments, then whatever stdin holds: with stdin closed cat ends at once
+    // instead of waiting. PATH holds only this folder, hence the absolute paths.
+    bin.add("osascript", "printf '%s|' \"$#\" \"$1\" \"$2\"; /bin/cat; printf 'err\\0bytes' >&2; exit 3\n");
+    EnvGuard path("PATH", bin.path().toUtf8());
+    const QString script = "tell application \"System Events\"\n  say \"hi\" -- $HOME `x`\nend tell";
+    const ScriptRun run = run_osascript(script);
+    ASSERT_TRUE(run.launched) << run.launch_error.toStdString();
+    EXPECT_EQ(run.exit_status, 3);
+    EXPECT_EQ(run.stdout_bytes, "2|-e|" + script.toUtf8() + "|");
+    EXPECT_EQ(run.stderr_bytes, QByteArray("err\0bytes", 9));
+}
+
+TEST(RunOsascript, LaunchFailureCarriesTheReason) {
+    QTemporaryDir empty;
+    EnvGuard path("PATH", empty.path().toUtf8());
+    const ScriptRun run = run_osascript(FRONTMOST_APP_SCRIPT);
+    EXPECT_FALSE(run.launched);
+    EXPECT_FALSE(run.launch_error.isEmpty());
+    OsascriptRunner scripts;
+    const Result<QString> strict = read_infloww_chat_text_result(scripts);
+    ASSERT_FALSE(strict.is_ok());
+    EXPECT_EQ(strict.error(), "osascript_launch_fail:" + run.launch_error);
+    EXPECT_EQ(read_infloww_chat_text(scripts), "");
+    EXPECT_FALSE(check_accessibility(scripts));
+}
+
+TEST(RunOsascript, ChildKilledBySignalIsAFailure) {
+    ScriptFolder bin;
+    bin.add("osascript", "printf partial; kill -9 $$\n");
+    EnvGuard path("PATH", bin.path().toUtf8());
+    const ScriptRun run = run_osascript(FRONTMOST_APP_SCRIPT);
+    ASSERT_TRUE(run.launched);
+    EXPECT_NE(run.exit_status, 0);
+    EXPECT_EQ(run.stdout_bytes, "partial");
+    EXPECT_EQ(classify_script_failure(run), "osascript_error:osascript ended abnormally (killed by a signal)");
+}
+
+#ifndef __APPLE__
+TEST(PlatformOpener, NeverStartsAnotherOpenProgram) {
+    ScriptFolder bin;
+    bin.add("open", "/usr/bin/touch \"$0.ran\"\n");  // Debian's open is openvt
+    EnvGuard path("PATH", bin.path().toUtf8());
+    const auto opener = make_platform_opener();
+    EXPECT_EQ(focus_infloww(*opener), "open failed: the macOS open program is not available on this platform");
+    EXPECT_EQ(open_accessibility_settings(*opener),
+              "open failed: the macOS open program is not available on this platform");
+    EXPECT_FALSE(QFile::exists(bin.file("open.ran")));
+}
+#endif
+
+// One fake Infloww world in a temporary folder.
+class FakeInfloww : public ::testing::Test {
+protected:
+    void SetUp() override { state_env_ = std::make_unique<EnvGuard>("FAKE_INFLOWW_STATE", state_.path().toUtf8()); }
+    void put(const QString& name, const QByteArray& bytes) { write_file(state_.filePath(name), bytes); }
+    QByteArray get(const QString& name) const { return read_file(state_.filePath(name)); }
+    void reset() {
+        for (const QString& name : QDir(state_.path()).entryList(QDir::Files | QDir::Hidden)) {
+            QFile::remove(state_.filePath(name));
+        }
+    }
+
+    QTemporaryDir state_;
+    std::unique_ptr<EnvGuard> state_env_;
+    OsascriptRunner scripts_;
+};
+
+TEST_F(FakeInfloww, RunCutShortAtTheLimit) {
+    put("delay_ms", "20000");
+    const ScriptRun run = run_osascript(FRONTMOST_APP_SCRIPT, std::chrono::milliseconds(300));
+    ASSERT_TRUE(run.launched);
+    EXPECT_NE(run.exit_status, 0);
+    EXPECT_EQ(classify_script_failure(run), "osascript_error:osascript did not finish within 300 ms and was stopped");
+}
+
+TEST_F(FakeInfloww, TenMegabyteDumpArrivesWhole) {
+    QByteArray chat;
+    while (chat.size() < 10 * 1024 * 1024) {
+        chat += "5 minutes ago\nTotal Spend\n";
+    }
+    put("chat.txt", "are you still there babe\n" + chat);
+    const ScriptRun run = run_osascript(CHAT_DUMP_SCRIPT);
+    EXPECT_EQ(run.stdout_bytes.size(), chat.size() + 26);
+    EXPECT_EQ(read_infloww_fan_line(scripts_, {}).value(), "are you still there babe");
+}
+
+TEST_F(FakeInfloww, ReadFanLineOutcomes) {
+    struct Case {
+        const char* name;
+        std::map<QString, QByteArray> files;
+        QString expected;
+    };
+    const std::vector<Case> cases = {
+        {"refused", {{"accessibility", "denied"}, {"chat.txt", "hey you there\n"}}, "accessibility_denied"},
+        {"not running", {{"frontmost", "Finder"}}, "infloww_not_frontmost"},
+        {"no text, behind", {{"frontmost", "Safari"}, {"chat.txt", ""}}, "infloww_not_frontmost"},
+        {"no text, in front", {{"frontmost", "Infloww"}, {"chat.txt", ""}}, "infloww_empty_snapshot"},
+        {"labels only", {{"frontmost", "Infloww"}, {"chat.txt", "Online Fans\nSend\n"}}, "infloww_no_fan_line"},
+        {"in the background", {{"frontmost", "Finder"}, {"chat.txt", "hey you there\r\nmy reply here\r\n"}},
+         "hey you there"},
+        {"dump fails", {{"chat.txt", "x"}, {"dump_exit_status", "1"}, {"dump_stderr", "boom\n"}},
+         "osascript_error:boom"},
+    };
+    for (const Case& c : cases) {
+        reset();
+        for (const auto& [name, bytes] : c.files) {
+            put(name, bytes);
+        }
+        const Result<QString> line = read_infloww_fan_line(scripts_, [] { return QStringList{"my reply here"}; });
+        EXPECT_EQ(line.is_ok() ? line.value() : line.error(), c.expected) << c.name;
+    }
+}
+
+TEST_F(FakeInfloww, AccessibilityAndFrontmost) {
+    put("frontmost", "Infloww");
+    EXPECT_TRUE(check_accessibility(scripts_));
+    EXPECT_TRUE(infloww_is_frontmost(scripts_));
+    put("accessibility", "denied");
+    EXPECT_FALSE(check_accessibility(scripts_));
+    EXPECT_FALSE(infloww_is_frontmost(scripts_));
+}
+
+// The clipboard file of the fake's state folder, as the shell would see it.
+class FileClipboardApp final : public AppHandle {
+public:
+    explicit FileClipboardApp(QString path) : path_(std::move(path)) {}
+
+    std::optional<QString> read_clipboard_text() override {
+        std::lock_guard lock(mutex_);
+        QFile file(path_);
+        return file.open(QIODevice::ReadOnly) ? std::optional<QString>(QString::fromUtf8(file.readAll())) : std::nullopt;
+    }
+    std::optional<QString> write_clipboard_text(const QString& text) override {
+        std::lock_guard lock(mutex_);
+        QFile file(path_);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            return file.errorString();
+        }
+        file.write(text.toUtf8());
+        ++writes_;
+        written_.notify_all();
+        return std::nullopt;
+    }
+    bool wait_for_writes(int count) {
+        std::unique_lock lock(mutex_);
+        return written_.wait_for(lock, std::chrono::seconds(5), [&] { return writes_ >= count; });
+    }
+    void emit_all(const QString&, const QJsonValue&) override {}
+    void emit_to(const QString&, const QString&, const QJsonValue&) override {}
+    void show_panel(const QString&, const QString&) override {}
+    void hide_panel() override {}
+    void show_settings() override {}
+    std::optional<bool> panel_visible() override { return std::nullopt; }
+    void exit(int) override {}
+
+private:
+    QString path_;
+    std::mutex mutex_;
+    std::condition_variable written_;
+    int writes_ = 0;
+};
+
+TEST_F(FakeInfloww, PasteAndSendReachesTheChat) {
+    put("frontmost", "Finder");
+    put("chat.txt", "hey you there\n");
+    put("composer.txt", "half-typed draft");
+    put("clipboard.txt", "my own notes");
+    const auto app = std::make_shared<FileClipboardApp>(state_.filePath("clipboard.txt"));
+    const auto clock = std::make_shared<testing::FakeClock>();
+
+    EXPECT_EQ(paste_text(app, scripts_, clock, {"sure, sending it now", true, "Infloww", true}), std::nullopt);
+    ASSERT_TRUE(app->wait_for_writes(2));
+
+    EXPECT_EQ(get("keys.log"), "activate Infloww\ncmd+a\ndelete\ncmd+v\nreturn\n");
+    EXPECT_EQ(get("chat.txt"), "hey you there\nsure, sending it now\n");
+    EXPECT_EQ(get("composer.txt"), "");
+    EXPECT_EQ(get("clipboard.txt"), "my own notes");
+}
+
+TEST_F(FakeInfloww, FailedPasteScriptGivesItsErrorAndTheClipboardBack) {
+    put("frontmost", "Infloww");
+    put("clipboard.txt", "my own notes");
+    put("paste_exit_status", "1");
+    put("paste_stderr", "execution error: System Events got an error: Can’t get process. (-1728)\n");
+    const auto app = std::make_shared<FileClipboardApp>(state_.filePath("clipboard.txt"));
+    EXPECT_EQ(paste_text(app, scripts_, std::make_shared<testing::FakeClock>(), {"reply", false, std::nullopt, false}),
+              QString::fromUtf8("execution error: System Events got an error: Can’t get process. (-1728)"));
+    EXPECT_EQ(get("clipboard.txt"), "my own notes");
+    EXPECT_EQ(get("keys.log"), "<absent>");
+}
+
+TEST_F(FakeInfloww, CaptureCopiesTheSelection) {
+    put("clipboard.txt", "older");
+    put("selection.txt", "what the fan wrote");
+    FileClipboardApp app(state_.filePath("clipboard.txt"));
+    testing::FakeClock clock;
+    EXPECT_EQ(capture_selection(app, scripts_, clock), "what the fan wrote");
+    EXPECT_EQ(get("keys.log"), "cmd+c\n");
+}
+
+}  // namespace
+}  // namespace pb
