@@ -75,13 +75,14 @@ describe("the settings window", { skip: serviceUrl === null && "the local drafti
     const first = unquote(await page.$eval(".pasted-text", (el) => el.textContent));
     assert.ok((await app.infloww.composer()).endsWith(first), "the first draft is not in the composer");
 
+    const pastes = async () => (await app.infloww.keys()).filter((key) => key === "cmd+v").length;
+    const before = await pastes();
     await clickButton(page, "↻ another");
-    await page.waitForFunction((first) => {
-      const shown = document.querySelector(".pasted-text")?.textContent ?? "";
-      return shown !== "" && shown !== `“${first}”`;
-    }, { timeout: 20_000 }, first);
+    await waitFor(async () => (await pastes()) > before, "the next draft's paste");
+    await waitForText(page, "↻ another", { selector: "button:not([disabled])" });
     const second = unquote(await page.$eval(".pasted-text", (el) => el.textContent));
-    await waitFor(async () => (await app.infloww.composer()) === second, "the composer to hold only the new draft");
+    assert.equal(await app.infloww.composer(), second);
+    assert.equal((await app.infloww.keys()).includes("return"), false);
     await clickButton(page, "done");
   });
 
