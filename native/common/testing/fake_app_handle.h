@@ -95,10 +95,7 @@ public:
         std::lock_guard lock(mutex_);
         clipboard_ = std::move(text);
     }
-    std::optional<QString> clipboard() const {
-        std::lock_guard lock(mutex_);
-        return clipboard_;
-    }
+    std::optional<QString> clipboard() const { return locked(clipboard_); }
     void set_fail_reads(bool fail) {
         std::lock_guard lock(mutex_);
         fail_reads_ = fail;
@@ -113,54 +110,40 @@ public:
         panel_visible_ = visible;
     }
 
-    std::vector<QString> clipboard_writes() const {
-        std::lock_guard lock(mutex_);
-        return clipboard_writes_;
-    }
-    int clipboard_reads() const {
-        std::lock_guard lock(mutex_);
-        return clipboard_reads_;
-    }
-    std::vector<Event> events() const {
-        std::lock_guard lock(mutex_);
-        return events_;
-    }
-    std::vector<PanelOpen> panel_opens() const {
-        std::lock_guard lock(mutex_);
-        return panel_opens_;
-    }
-    int hide_panel_calls() const {
-        std::lock_guard lock(mutex_);
-        return hide_panel_calls_;
-    }
-    int show_settings_calls() const {
-        std::lock_guard lock(mutex_);
-        return show_settings_calls_;
-    }
-    std::vector<int> exit_statuses() const {
-        std::lock_guard lock(mutex_);
-        return exit_statuses_;
-    }
+    std::vector<QString> clipboard_writes() const { return locked(clipboard_writes_); }
+    int clipboard_reads() const { return locked(clipboard_reads_); }
+    std::vector<Event> events() const { return locked(events_); }
+    std::vector<PanelOpen> panel_opens() const { return locked(panel_opens_); }
+    int hide_panel_calls() const { return locked(hide_panel_calls_); }
+    int show_settings_calls() const { return locked(show_settings_calls_); }
+    std::vector<int> exit_statuses() const { return locked(exit_statuses_); }
 
-    // True once at least `count` successful clipboard writes happened.
-    bool wait_for_clipboard_writes(std::size_t count,
-                                   std::chrono::milliseconds timeout = std::chrono::seconds(5)) const {
-        std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, timeout, [&] { return clipboard_writes_.size() >= count; });
+    // Each is true once the count is reached, false when the timeout passes first.
+    bool wait_for_clipboard_writes(std::size_t count, std::chrono::milliseconds timeout = kWait) const {
+        return wait_until(timeout, [&] { return clipboard_writes_.size() >= count; });
     }
-    // True once at least `count` events were sent.
-    bool wait_for_events(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(5)) const {
-        std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, timeout, [&] { return events_.size() >= count; });
+    bool wait_for_events(std::size_t count, std::chrono::milliseconds timeout = kWait) const {
+        return wait_until(timeout, [&] { return events_.size() >= count; });
     }
-    // True once the panel was opened at least `count` times.
-    bool wait_for_panel_opens(std::size_t count,
-                              std::chrono::milliseconds timeout = std::chrono::seconds(5)) const {
-        std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, timeout, [&] { return panel_opens_.size() >= count; });
+    bool wait_for_panel_opens(std::size_t count, std::chrono::milliseconds timeout = kWait) const {
+        return wait_until(timeout, [&] { return panel_opens_.size() >= count; });
     }
 
 private:
+    static constexpr std::chrono::milliseconds kWait{5000};
+
+    template <class Predicate>
+    bool wait_until(std::chrono::milliseconds timeout, Predicate reached) const {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, timeout, reached);
+    }
+
+    template <class T>
+    T locked(const T& member) const {
+        std::lock_guard lock(mutex_);
+        return member;
+    }
+
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
     std::optional<QString> clipboard_;
