@@ -15,7 +15,7 @@ import puppeteer from "puppeteer-core";
 
 const run = promisify(execFile);
 const here = path.dirname(fileURLToPath(import.meta.url));
-const pageHook = await readFile(path.join(here, "page_hook.js"), "utf8");
+const pageProbe = await readFile(path.join(here, "page_probe.js"), "utf8");
 
 export const buildDir = process.env.PB_BUILD_DIR ?? path.resolve(here, "../../../build");
 export const appBinary = path.join(buildDir, "native/shell/parleybird");
@@ -112,50 +112,28 @@ class App {
     this.pages = new Map();
   }
 
-  /**
-   * The window's page with the test hook installed. The first access reloads the page
-   * so the hook is in place before the page opens its channel.
-   */
+  /** The window's page, listened in on by the probe (see page_probe.js). */
   async page(route) {
     if (!this.pages.has(route)) {
       const page = await waitFor(async () => {
         const pages = await this.browser.pages();
         return pages.find((candidate) => candidate.url().endsWith(`#/${route}`));
       }, `the ${route} page`);
-      await page.evaluateOnNewDocument(pageHook);
-      await page.reload({ waitUntil: "load" });
       this.pages.set(route, page);
     }
-    return this.pages.get(route);
+    const page = this.pages.get(route);
+    await page.waitForFunction(() => document.readyState === "complete" && window.qt?.webChannelTransport);
+    await page.evaluate(`(${pageProbe})()`);  // again after a reload of the page
+    return page;
   }
 
   /** Calls a command or facility from the window's page: { ok, value }. */
   async call(route, name, args = {}) {
     const page = await this.page(route);
-    return page.evaluate(
-      (name, args) =>
-        new Promise((resolve) => {
-          const shared = window.__pbE2E;
-          const send = (channel) => {
-            const pb = channel.objects.pb;
-            const id = ++shared.nextId;
-            const onAnswer = (answerId, ok, value) => {
-              if (answerId !== id) return;
-              pb.answered.disconnect(onAnswer);
-              resolve({ ok, value });
-            };
-            pb.answered.connect(onAnswer);
-            pb.call(id, name, args);
-          };
-          if (shared.channel) send(shared.channel);
-          else new window.QWebChannel(window.qt.webChannelTransport, send);
-        }),
-      name,
-      args,
-    );
+    return page.evaluate((name, args) => window.__pbE2E.call(name, args), name, args);
   }
 
-  /** Native events the page received since its hook was installed: [{ name, payload, at }]. */
+  /** Native events the page received since the probe was installed: [{ name, payload, at }]. */
   async events(route) {
     const page = await this.page(route);
     return page.evaluate(() => window.__pbE2E.events);
@@ -163,7 +141,6 @@ class App {
 
   /** The first event named `name` that arrived at or after `since` (ms since the epoch). */
   async waitForEvent(route, name, { since = 0, timeout = 15_000 } = {}) {
-    await this.call(route, "app.getName");  // makes sure the page's channel is connected
     return waitFor(async () => {
       const events = await this.events(route);
       return events.find((event) => event.name === name && event.at >= since);
@@ -174,7 +151,7 @@ class App {
     return readFile(this.logPath, "utf8").catch(() => "");
   }
 
-  /** Ends the app if it still runs and frees its folder. */
+  /** Ends the app if it still runs; its folder stays for the run's logs. */
   async stop() {
     this.browser.disconnect();
     if (this.child.exitCode === null && this.child.signalCode === null) {
