@@ -34,11 +34,6 @@ public:
         }
     }
 
-    void advance(std::chrono::milliseconds duration) {
-        std::lock_guard lock(mutex_);
-        now_ += duration;
-    }
-
     void set_sleep_hook(SleepHook hook) {
         std::lock_guard lock(mutex_);
         hook_ = std::move(hook);
