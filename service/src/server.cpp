@@ -83,6 +83,9 @@ Service::Service(ServiceOptions options)
     const int threads = options.threads;
     server.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
     server.set_payload_max_length(max_body_bytes);
+    // Small JSON answers: without this, Nagle's algorithm and delayed ACKs add ~40 ms.
+    server.set_tcp_nodelay(true);
+    server.set_keep_alive_max_count(keep_alive_max_count);
 
     server.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
         request_start = std::chrono::steady_clock::now();

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Runs the benchmark programs of an existing build (default: build/, as `make native`
+# leaves it; BUILD_DIR=... for another). Builds nothing itself.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build_dir="${BUILD_DIR:-build}"
+
+# One line per benchmark program, path relative to the build folder.
+benchmarks=(
+  bench/pb_core_bench
+  service/service_bench
+)
+
+status=0
+for benchmark in "${benchmarks[@]}"; do
+  program="$build_dir/$benchmark"
+  echo "== $benchmark"
+  if [[ -x "$program" ]]; then
+    "$program" || status=1
+  else
+    echo "not built: $program (run 'make native' first)" >&2
+    status=1
+  fi
+done
+exit "$status"

@@ -1,0 +1,167 @@
+// /suggest throughput and latency of parleybird-service on loopback, beside a bare
+// cpp-httplib endpoint measured in the same run. Prints figures; it is not a test.
+#include "server.h"
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Json = nlohmann::json;
+
+constexpr int server_threads = 16;
+constexpr auto time_limit = std::chrono::seconds(10);
+
+struct Figures {
+    std::size_t requests = 0;
+    std::size_t failures = 0;
+    double seconds = 0;
+    double p50_ms = 0, p90_ms = 0, p99_ms = 0;
+    double per_second() const { return seconds > 0 ? static_cast<double>(requests) / seconds : 0; }
+};
+
+double percentile(std::vector<double>& sorted, double p)
+{
+    if (sorted.empty())
+        return 0;
+    const auto index = static_cast<std::size_t>(p * static_cast<double>(sorted.size() - 1) + 0.5);
+    return sorted[index];
+}
+
+// `clients` threads, each with its own keep-alive connection, share `total` requests
+// (and stop at the time limit, whichever comes first).
+Figures measure(int port, const std::string& key, const std::string& creator, int clients, std::size_t total)
+{
+    std::atomic<std::size_t> next{0};
+    std::atomic<std::size_t> failures{0};
+    std::vector<std::vector<double>> latencies(static_cast<std::size_t>(clients));
+    const auto start = Clock::now();
+    const auto deadline = start + time_limit;
+    std::vector<std::thread> threads;
+    for (int c = 0; c < clients; ++c) {
+        threads.emplace_back([&, c] {
+            httplib::Client client("127.0.0.1", port);
+            client.set_keep_alive(true);
+            client.set_tcp_nodelay(true);
+            const httplib::Headers headers = {{"Authorization", "Bearer " + key}};
+            const char* messages[] = {"hey you", "you look amazing", "what are you up to?", "send me a pic",
+                                      "good night", "work was long today", "do you like movies?", "hi gorgeous"};
+            for (std::size_t i = next++; i < total && Clock::now() < deadline; i = next++) {
+                const std::string body = Json{{"creator_id", creator},
+                                              {"fan_id", "fan_" + std::to_string(i % 64)},
+                                              {"fan_message", messages[i % 8]},
+                                              {"n", 3}}
+                                             .dump();
+                const auto t0 = Clock::now();
+                const auto res = client.Post("/suggest", headers, body, "application/json");
+                const auto t1 = Clock::now();
+                if (!res || res->status != 200)
+                    ++failures;
+                latencies[static_cast<std::size_t>(c)].push_back(
+                    std::chrono::duration<double, std::milli>(t1 - t0).count());
+            }
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    Figures f;
+    f.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    std::vector<double> all;
+    for (const auto& l : latencies)
+        all.insert(all.end(), l.begin(), l.end());
+    std::sort(all.begin(), all.end());
+    f.requests = all.size();
+    f.failures = failures;
+    f.p50_ms = percentile(all, 0.50);
+    f.p90_ms = percentile(all, 0.90);
+    f.p99_ms = percentile(all, 0.99);
+    return f;
+}
+
+void print_row(const char* target, int clients, const Figures& f)
+{
+    std::printf("%-8s %7d %8zu %8zu %9.0f %8.3f %8.3f %8.3f\n", target, clients, f.requests, f.failures, f.per_second(),
+                f.p50_ms, f.p90_ms, f.p99_ms);
+}
+
+}  // namespace
+
+int main()
+{
+    namespace fs = std::filesystem;
+    std::string dir_pattern = (fs::temp_directory_path() / "pb-service-bench-XXXXXX").string();
+    if (!mkdtemp(dir_pattern.data())) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    const fs::path dir = dir_pattern;
+
+    int status = 0;
+    {
+        pb::service::ServiceOptions options;
+        options.data_dir = dir;
+        options.log = [](std::string_view) {};
+        options.threads = server_threads;
+        pb::service::Service service(std::move(options));
+        const int service_port = service.bind("127.0.0.1", 0);
+        std::thread service_thread([&] { service.run(); });
+
+        // The floor: the same library and thread pool answering a fixed body.
+        httplib::Server bare;
+        bare.new_task_queue = [] { return new httplib::ThreadPool(server_threads); };
+        bare.set_tcp_nodelay(true);
+        bare.set_keep_alive_max_count(pb::service::keep_alive_max_count);
+        const std::string canned =
+            R"({"suggestion_id":"sg_0","variants":[{"id":"sg_0-0","text":"hey"}],"confidence":0.9})";
+        bare.Post("/suggest", [&](const httplib::Request&, httplib::Response& res) {
+            res.set_content(canned, "application/json");
+        });
+        const int bare_port = bare.bind_to_any_port("127.0.0.1");
+        std::thread bare_thread([&] { bare.listen_after_bind(); });
+
+        httplib::Client setup("127.0.0.1", service_port);
+        const auto registered = setup.Post("/register", R"({"name":null})", "application/json");
+        const std::string key = Json::parse(registered->body)["api_key"];
+        const Json creator = {{"id", "gfe_bench"},
+                              {"name", "Bench"},
+                              {"voice_traits", "lowercase, warm, calls him babe, 8-18 words"},
+                              {"banned_words", "wife"}};
+        setup.Post("/creators", {{"Authorization", "Bearer " + key}}, creator.dump(), "application/json");
+
+        std::printf("parleybird-service /suggest on loopback, %d server threads, offline composer, SQLite WAL\n",
+                    server_threads);
+        std::printf("%-8s %7s %8s %8s %9s %8s %8s %8s\n", "target", "clients", "requests", "failures", "req/s",
+                    "p50 ms", "p90 ms", "p99 ms");
+        for (const int clients : {1, 32}) {
+            const std::size_t total = clients == 1 ? 3000 : 12000;
+            measure(bare_port, key, "gfe_bench", clients, 100);  // warm-up
+            const Figures b = measure(bare_port, key, "gfe_bench", clients, total);
+            measure(service_port, key, "gfe_bench", clients, 100);
+            const Figures s = measure(service_port, key, "gfe_bench", clients, total);
+            print_row("bare", clients, b);
+            print_row("service", clients, s);
+            std::printf("ratio service/bare at %d client(s): throughput %.2f, p50 %.2fx, p99 %.2fx\n", clients,
+                        s.per_second() / b.per_second(), s.p50_ms / b.p50_ms, s.p99_ms / b.p99_ms);
+            if (s.failures > 0 || b.failures > 0)
+                status = 1;
+        }
+
+        bare.stop();
+        bare_thread.join();
+        service.stop();
+        service_thread.join();
+    }
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    return status;
+}

@@ -1,0 +1,153 @@
+#include "composer.h"
+#include "text.h"
+#include "voice.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <set>
+
+namespace pb::service {
+namespace {
+
+Creator creator(const std::string& traits, const std::string& banned = "")
+{
+    return Creator{"c1", "Mia", "GFE", traits, banned, "", 1.0};
+}
+
+TEST(Classify, RecognisesTheKindsOfFanMessage)
+{
+    struct Case {
+        const char* message;
+        Intent intent;
+    };
+    const Case cases[] = {
+        {"hey", Intent::greeting},
+        {"Good morning!", Intent::greeting},
+        {"you look gorgeous", Intent::compliment},
+        {"hey beautiful", Intent::compliment},
+        {"what are you doing tonight", Intent::question},
+        {"did you like it?", Intent::question},
+        {"can you send me a pic?", Intent::paid_content},
+        {"I want to see a video", Intent::paid_content},
+        {"good night babe", Intent::goodbye},
+        {"gotta go, ttyl", Intent::goodbye},
+        {"can we meet up irl?", Intent::sensitive},
+        {"nice to meet you", Intent::chat},
+        {"i had pasta for dinner", Intent::chat},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(intent_name(classify(c.message)), intent_name(c.intent)) << c.message;
+}
+
+TEST(Voice, ReadsTheTraits)
+{
+    struct Case {
+        const char* traits;
+        bool lower_case;
+        std::vector<std::string> pets;
+        std::size_t min_words;
+        std::size_t max_words;
+    };
+    const Case cases[] = {
+        {"lowercase, warm, calls him babe, 8-18 words", true, {"babe"}, 8, 18},
+        {"Playful, uses pet names, short", false, {"babe", "baby", "love"}, 0, 12},
+        {"no caps, calls him hun or honey, under 10 words", true, {"hun", "honey"}, 0, 10},
+        {"classy, no pet names, detailed", false, {}, 14, 0},
+        {"", false, {}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const VoiceProfile v = parse_voice(c.traits, "");
+        EXPECT_EQ(v.lower_case, c.lower_case) << c.traits;
+        EXPECT_EQ(v.pet_names, c.pets) << c.traits;
+        EXPECT_EQ(v.min_words, c.min_words) << c.traits;
+        EXPECT_EQ(v.max_words, c.max_words) << c.traits;
+    }
+    EXPECT_TRUE(parse_voice("pet names", "baby, love").pet_names == std::vector<std::string>{"babe"});
+}
+
+TEST(Compose, FollowsTheVoice)
+{
+    const char* messages[] = {"hey",           "you're so hot",     "what's your favourite movie?",
+                              "send me pics",  "good night",        "work was long today"};
+    const Creator lower = creator("lowercase, calls him babe, 8-18 words, emojis");
+    for (const char* m : messages) {
+        const Draft d = compose(lower, m, 3, "new");
+        ASSERT_EQ(d.variants.size(), 3u) << m;
+        EXPECT_EQ(std::set<std::string>(d.variants.begin(), d.variants.end()).size(), 3u) << m;
+        for (const std::string& v : d.variants) {
+            EXPECT_EQ(v, to_lower_ascii(v)) << v;
+            EXPECT_NE(v.find('?'), std::string::npos) << "asks back: " << v;
+            EXPECT_TRUE(contains_phrase(v, "babe")) << v;
+            const std::size_t words = word_count(v);
+            EXPECT_GE(words, 8u) << v;
+            EXPECT_LE(words, 19u) << v;  // the emoji is not a word, the limit is on the text
+        }
+    }
+    const Draft plain = compose(creator("classy"), "hey", 3, "new");
+    for (const std::string& v : plain.variants) {
+        EXPECT_TRUE(std::isupper(static_cast<unsigned char>(v[0]))) << v;
+        EXPECT_FALSE(contains_phrase(v, "babe")) << v;
+    }
+}
+
+TEST(Compose, NeverUsesABannedWord)
+{
+    // Banned words chosen to hit the composer's own lines, questions and pet names.
+    const std::string banned = "babe, day, you're, smile, thinking, question, tomorrow, special, surprise, what, how";
+    const Creator c = creator("calls him babe, pet names", banned);
+    const VoiceProfile voice = parse_voice(c.voice_traits, c.banned_words);
+    for (const char* m : {"hey", "you're cute", "why?", "pics please", "bye", "meet me", "ok", "morning"}) {
+        for (const std::string& v : compose(c, m, 5, "new").variants) {
+            EXPECT_FALSE(uses_banned_word(voice, v)) << m << " -> " << v;
+            EXPECT_FALSE(v.empty()) << m;
+        }
+    }
+    for (const std::string& v : winback_openers(c, Fan{"f", "", 0, 0, 0}, "7d", 3))
+        EXPECT_FALSE(uses_banned_word(voice, v)) << v;
+}
+
+TEST(Compose, IsDeterministicPerMessageAndProfile)
+{
+    const Creator c = creator("warm");
+    EXPECT_EQ(compose(c, "hey there", 3, "new").variants, compose(c, "  Hey there ", 3, "new").variants);
+    const auto other_profile = compose(creator("warm, calls him hun"), "hey there", 3, "new").variants;
+    EXPECT_NE(compose(c, "hey there", 3, "new").variants, other_profile);
+}
+
+TEST(Compose, ConfidenceAndHintByKindOfMessage)
+{
+    const Creator c = creator("");
+    EXPECT_GT(compose(c, "hey", 3, "new").base_confidence, 0.8);
+    EXPECT_LT(compose(c, "what's your number", 3, "new").base_confidence, 0.4);
+    const Draft paid = compose(c, "show me a pic", 3, "regular");
+    EXPECT_TRUE(paid.ppv.recommended);
+    EXPECT_EQ(paid.ppv.suggested_label, "photo set · $15");
+    EXPECT_EQ(paid.ppv.fan_tier, "regular");
+    EXPECT_FALSE(compose(c, "hey", 3, "regular").ppv.recommended);
+}
+
+TEST(FanTier, FromWhatTheFanDid)
+{
+    struct Case {
+        std::int64_t messages;
+        std::int64_t paid_asks;
+        const char* tier;
+    };
+    for (const Case& c : {Case{1, 0, "new"}, Case{10, 0, "regular"}, Case{2, 1, "warm"}, Case{3, 3, "whale"}})
+        EXPECT_EQ(fan_tier(Fan{"f", "", 0, c.messages, c.paid_asks}), c.tier);
+}
+
+TEST(DormancyBucket, Boundaries)
+{
+    struct Case {
+        std::int64_t days;
+        const char* bucket;
+    };
+    for (const Case& c : {Case{7, "7d"}, Case{13, "7d"}, Case{14, "14d"}, Case{29, "14d"}, Case{30, "30d"},
+                          Case{59, "30d"}, Case{60, "60d"}, Case{90, "60d"}})
+        EXPECT_EQ(dormancy_bucket(c.days), c.bucket) << c.days;
+}
+
+}  // namespace
+}  // namespace pb::service
