@@ -6,6 +6,7 @@
 #include "bridge/opener.h"
 #include "bridge/script_runner.h"
 #include "common/testing/fake_clock.h"
+#include "common/testing/scoped_env.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,25 +33,7 @@ QByteArray read_file(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<absent>");
 }
 
-// Sets an environment variable for one test and puts the old value back.
-class EnvGuard {
-public:
-    EnvGuard(const char* name, const QByteArray& value) : name_(name), old_(qgetenv(name)), had_(qEnvironmentVariableIsSet(name)) {
-        qputenv(name, value);
-    }
-    ~EnvGuard() {
-        if (had_) {
-            qputenv(name_, old_);
-        } else {
-            qunsetenv(name_);
-        }
-    }
-
-private:
-    const char* name_;
-    QByteArray old_;
-    bool had_;
-};
+using testing::ScopedEnv;
 
 // A folder holding executable shell scripts, put alone on PATH.
 class ScriptFolder {
@@ -72,7 +55,7 @@ TEST(RunOsascript, PassesTheScriptAloneAndCapturesBothStreams) {
     // Prints its arguments, then whatever stdin holds: with stdin closed cat ends at once
     // instead of waiting. PATH holds only this folder, hence the absolute paths.
     bin.add("osascript", "printf '%s|' \"$#\" \"$1\" \"$2\"; /bin/cat; printf 'err\\0bytes' >&2; exit 3\n");
-    EnvGuard path("PATH", bin.path().toUtf8());
+    ScopedEnv path("PATH", bin.path().toUtf8());
     const QString script = "tell application \"System Events\"\n  say \"hi\" -- $HOME `x`\nend tell";
     const ScriptRun run = run_osascript(script);
     ASSERT_TRUE(run.launched) << run.launch_error.toStdString();
@@ -83,7 +66,7 @@ TEST(RunOsascript, PassesTheScriptAloneAndCapturesBothStreams) {
 
 TEST(RunOsascript, LaunchFailureCarriesTheReason) {
     QTemporaryDir empty;
-    EnvGuard path("PATH", empty.path().toUtf8());
+    ScopedEnv path("PATH", empty.path().toUtf8());
     const ScriptRun run = run_osascript(FRONTMOST_APP_SCRIPT);
     EXPECT_FALSE(run.launched);
     EXPECT_FALSE(run.launch_error.isEmpty());
@@ -98,7 +81,7 @@ TEST(RunOsascript, LaunchFailureCarriesTheReason) {
 TEST(RunOsascript, ChildKilledBySignalIsAFailure) {
     ScriptFolder bin;
     bin.add("osascript", "printf partial; kill -9 $$\n");
-    EnvGuard path("PATH", bin.path().toUtf8());
+    ScopedEnv path("PATH", bin.path().toUtf8());
     const ScriptRun run = run_osascript(FRONTMOST_APP_SCRIPT);
     ASSERT_TRUE(run.launched);
     EXPECT_NE(run.exit_status, 0);
@@ -110,7 +93,7 @@ TEST(RunOsascript, ChildKilledBySignalIsAFailure) {
 TEST(PlatformOpener, NeverStartsAnotherOpenProgram) {
     ScriptFolder bin;
     bin.add("open", "/usr/bin/touch \"$0.ran\"\n");  // Debian's open is openvt
-    EnvGuard path("PATH", bin.path().toUtf8());
+    ScopedEnv path("PATH", bin.path().toUtf8());
     const auto opener = make_platform_opener();
     EXPECT_EQ(focus_infloww(*opener), "open failed: the macOS open program is not available on this platform");
     EXPECT_EQ(open_accessibility_settings(*opener),
@@ -122,7 +105,7 @@ TEST(PlatformOpener, NeverStartsAnotherOpenProgram) {
 // One fake Infloww world in a temporary folder.
 class FakeInfloww : public ::testing::Test {
 protected:
-    void SetUp() override { state_env_ = std::make_unique<EnvGuard>("FAKE_INFLOWW_STATE", state_.path().toUtf8()); }
+    void SetUp() override { state_env_ = std::make_unique<ScopedEnv>("FAKE_INFLOWW_STATE", state_.path().toUtf8()); }
     void put(const QString& name, const QByteArray& bytes) { write_file(state_.filePath(name), bytes); }
     QByteArray get(const QString& name) const { return read_file(state_.filePath(name)); }
     void reset() {
@@ -132,7 +115,7 @@ protected:
     }
 
     QTemporaryDir state_;
-    std::unique_ptr<EnvGuard> state_env_;
+    std::unique_ptr<ScopedEnv> state_env_;
     OsascriptRunner scripts_;
 };
 
