@@ -14,7 +14,8 @@ namespace {
 constexpr qsizetype kMinLineBytes = 3;
 constexpr qsizetype kMaxLineBytes = 800;
 // A label inside a line only disqualifies it when the line is not much longer than the
-// label: "5 minutes ago" is a timestamp, "long time ago my friend" is a message.
+// label: "5 minutes ago" is a timestamp, "long time ago my friend" is a message. A line
+// equal to a label is the shortest case of this.
 constexpr qsizetype kLabelSlackBytes = 12;
 
 struct BlockEntry {
@@ -35,9 +36,6 @@ const std::vector<BlockEntry>& block_entries() {
 
 bool looks_like_label(const QString& lowered, qsizetype lowered_bytes) {
     for (const BlockEntry& entry : block_entries()) {
-        if (lowered == entry.text) {
-            return true;
-        }
         if (lowered_bytes < entry.bytes + kLabelSlackBytes && lowered.contains(entry.text)) {
             return true;
         }
