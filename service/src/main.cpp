@@ -3,6 +3,7 @@
 
 #include <pthread.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +26,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "parleybird-service: %s\n\n%s", e.what(), usage().c_str());
         return 2;
     }
+
+    // Everything the service writes (database, key file) is for its own user only.
+    umask(077);
 
     // SIGINT and SIGTERM are taken by one thread that stops the server cleanly; every
     // other thread inherits the blocked mask.

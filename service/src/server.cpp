@@ -26,10 +26,12 @@ std::filesystem::path prepared_data_dir(const std::filesystem::path& dir)
 {
     namespace fs = std::filesystem;
     std::error_code ec;
-    fs::create_directories(dir, ec);
+    const bool created = fs::create_directories(dir, ec);
     if (ec)
         throw std::runtime_error("cannot create the data folder " + dir.string() + ": " + ec.message());
-    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace, ec);
+    // Only a folder of our own is made private; an existing one is the operator's choice.
+    if (created)
+        fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace, ec);
     return dir;
 }
 
@@ -98,7 +100,13 @@ Service::Service(ServiceOptions options)
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - request_start).count();
         char line[64];
         std::snprintf(line, sizeof line, " %d %.1f ms", res.status, ms);
-        log(req.method + " " + req.path + line);
+        std::string path = req.path;
+        // A decoded path may hold control characters; the log stays one line per request.
+        for (char& c : path) {
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+                c = '?';
+        }
+        log(req.method + " " + path + line);
     });
     server.set_error_handler(httplib::Server::HandlerWithResponse(
         [](const httplib::Request&, httplib::Response& res) {

@@ -163,6 +163,11 @@ std::vector<Creator> Store::list_creators(std::int64_t account)
 std::optional<Creator> Store::find_creator(std::int64_t account, const std::string& id)
 {
     std::lock_guard lock(mutex_);
+    return creator_row(account, id);
+}
+
+std::optional<Creator> Store::creator_row(std::int64_t account, const std::string& id)
+{
     Statement q = db_.prepare(std::string(creator_columns) + "WHERE account_id = ? AND id = ?");
     q.bind(1, account).bind(2, id);
     if (!q.step())
@@ -189,10 +194,7 @@ Creator Store::save_creator(std::int64_t account, const Creator& profile, std::i
         .bind(8, now)
         .bind(9, now)
         .run();
-    Statement q = db_.prepare(std::string(creator_columns) + "WHERE account_id = ? AND id = ?");
-    q.bind(1, account).bind(2, profile.id);
-    q.step();
-    return read_creator(q);
+    return *creator_row(account, profile.id);
 }
 
 std::optional<std::string> Store::setting(const std::string& key)

@@ -135,6 +135,7 @@ public:
     void set_settings(const std::vector<std::pair<std::string, std::optional<std::string>>>& values);
 
 private:
+    std::optional<Creator> creator_row(std::int64_t account, const std::string& id);
     double recalibrate(std::int64_t account, const std::string& creator_id);
 
     std::mutex mutex_;

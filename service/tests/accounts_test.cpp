@@ -124,12 +124,12 @@ TEST(Log, OneLinePerRequestWithoutSecrets)
     svc.get("/health?key=" + key, key);
     svc.post("/config", Json{{"base_url", "http://127.0.0.1:9"}, {"model", "m"}, {"api_key", "sk-provider-secret"}},
              token);
-    svc.get("/no/such/path", key);
+    svc.get("/no/such%0Apath", key);
 
     std::vector<std::string> lines = svc.log_lines(5);
     ASSERT_EQ(lines.size(), 5u);
     std::sort(lines.begin(), lines.end());
-    const char* starts[] = {"GET /health 200 ", "GET /no/such/path 404 ", "POST /config 200 ", "POST /login 200 ",
+    const char* starts[] = {"GET /health 200 ", "GET /no/such?path 404 ", "POST /config 200 ", "POST /login 200 ",
                             "POST /register 200 "};
     for (std::size_t i = 0; i < lines.size(); ++i)
         EXPECT_EQ(lines[i].rfind(starts[i], 0), 0u) << lines[i];
