@@ -62,16 +62,25 @@ describe("first run", () => {
   });
 
   it.each([
-    ["a service error", { status: 403, body: { error: "registration closed" } }, "auto-setup failed — registration closed"],
-    ["an answer without a key", { status: 200, body: {} }, "auto-setup failed — the service answered /register without an api_key"],
-  ])("reports %s and stores nothing", async (_name, answer, status) => {
+    ["a service error", () => env.stub.on("POST", "/register", { status: 403, body: { error: "registration closed" } }), "auto-setup failed — registration closed"],
+    ["an answer without a key", () => env.stub.on("POST", "/register", { body: {} }), "auto-setup failed — the service answered /register without an api_key"],
+    [
+      "a credential store that refuses the key",
+      () => {
+        env.stub.on("POST", "/register", { body: { api_key: "pb_key_0123456789" } });
+        env.stub.on("GET", "/templates", { body: [] });
+        env.fake.on("credentials.set", () => Promise.reject(new Error("no Secret Service")));
+      },
+      "auto-setup failed — no Secret Service",
+    ],
+  ])("reports %s, stores nothing and keeps the test disabled", async (_name, arrange, status) => {
     seedStore(env.fake, { baseUrl: env.stub.origin }, false);
-    env.stub.on("POST", "/register", answer);
+    arrange();
 
     render(<SettingsApp />);
     await vi.waitFor(() => expect(stepTag("Test reply").textContent).toBe(status));
     expect(env.fake.backing.file).toBeNull();
-    expect(env.stub.exchanges.map((e) => e.path)).toEqual(["/register"]);
+    expect(screen.getByRole("button", { name: "test reply" })).toHaveProperty("disabled", true);
   });
 
   it("drops the bootstrap's results when the user types a key meanwhile", async () => {

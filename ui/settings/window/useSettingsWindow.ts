@@ -100,6 +100,18 @@ export function useSettingsWindow(): SettingsWindow {
     [setRecord],
   );
 
+  // A new account is adopted only once it is stored: a key that only this window held would
+  // be lost at the next start, while the window claimed to be ready.
+  const storeNewAccount = useCallback(
+    async (next: Config) => {
+      const before = recordRef.current;
+      const stored = await saveConfigChanges(baseRef.current, next);
+      baseRef.current = stored;
+      if (aliveRef.current) setRecord(afterStore(recordRef.current, before, stored));
+    },
+    [setRecord],
+  );
+
   const showStatus = useCallback((text: string | null, clearAfterMs?: number) => {
     const serial = ++statusSerial.current;
     setSetupStatus(text);
@@ -173,7 +185,7 @@ export function useSettingsWindow(): SettingsWindow {
       if (cancelled()) return;
       // From here the token changes because of this bootstrap itself, not because the user moved on.
       storing = true;
-      await store(next);
+      await storeNewAccount(next);
       showStatus("ready", READY_CLEAR_MS);
     } catch (error) {
       if (storing || !cancelled()) showStatus(`auto-setup failed — ${errorText(error)}`);
@@ -196,7 +208,7 @@ export function useSettingsWindow(): SettingsWindow {
       try {
         const base = withOrigin(recordRef.current);
         const next: Config = { ...base, token: apiKeyOf(await registerAccount(base)) };
-        await store(next);
+        await storeNewAccount(next);
         showStatus("pick your voice");
         const templates = await listTemplates(next);
         if (aliveRef.current) setVoicePicker(Array.isArray(templates) ? templates : []);
@@ -207,7 +219,7 @@ export function useSettingsWindow(): SettingsWindow {
         if (aliveRef.current) setBootstrapRunning(false);
       }
     })();
-  }, [store, showStatus]);
+  }, [storeNewAccount, showStatus]);
 
   const pickTemplate = useCallback(
     (template: VoiceTemplate) => {
