@@ -47,9 +47,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# An empty password unlocks (and creates) the login keyring for the secrets component.
+# A throwaway password unlocks (and creates) the login keyring for the secrets component:
+# with an empty one gnome-keyring would ask through a prompt window instead.
 # The daemon leaves with the session bus.
-eval "$(printf '' | gnome-keyring-daemon --unlock --components=secrets | sed 's/^/export /')"
+eval "$(printf throwaway | gnome-keyring-daemon --unlock --components=secrets | sed 's/^/export /')"
 
 exec 3>"$PB_E2E_RUN_DIR/display"
 Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp >"$PB_E2E_RUN_DIR/xvfb.log" 2>&1 &
