@@ -4,7 +4,7 @@ pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 set(facility_tests_dir ${CMAKE_CURRENT_SOURCE_DIR}/tests)
 
 add_library(pb_facilities_test_support STATIC ${facility_tests_dir}/test_support.cpp)
-target_link_libraries(pb_facilities_test_support PUBLIC pb_facilities GTest::gtest PkgConfig::LIBARCHIVE)
+target_link_libraries(pb_facilities_test_support PUBLIC pb_facilities GTest::gtest PkgConfig::LIBARCHIVE PkgConfig::HTTPLIB)
 
 add_executable(pb_facilities_tests
   ${facility_tests_dir}/test_main.cpp
@@ -12,11 +12,16 @@ add_executable(pb_facilities_tests
   ${facility_tests_dir}/facilities_test.cpp
   ${facility_tests_dir}/http_fetch_test.cpp
   ${facility_tests_dir}/minisign_test.cpp
+  ${facility_tests_dir}/process_control_test.cpp
   ${facility_tests_dir}/settings_store_test.cpp
   ${facility_tests_dir}/update_manifest_test.cpp
   ${facility_tests_dir}/updater_test.cpp
 )
-target_link_libraries(pb_facilities_tests PRIVATE pb_facilities_test_support PkgConfig::HTTPLIB)
+target_link_libraries(pb_facilities_tests PRIVATE pb_facilities_test_support)
+add_executable(pb_relaunch_helper ${facility_tests_dir}/relaunch_helper.cpp)
+target_link_libraries(pb_relaunch_helper PRIVATE pb_facilities)
+add_dependencies(pb_facilities_tests pb_relaunch_helper)
+target_compile_definitions(pb_facilities_tests PRIVATE PB_RELAUNCH_HELPER="$<TARGET_FILE:pb_relaunch_helper>")
 gtest_discover_tests(pb_facilities_tests PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 
 add_executable(pb_credentials_tests ${facility_tests_dir}/test_main.cpp ${facility_tests_dir}/credential_store_test.cpp)

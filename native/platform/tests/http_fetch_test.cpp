@@ -7,11 +7,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
-#include <httplib.h>
-
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -19,33 +16,6 @@ namespace pb {
 namespace {
 
 using namespace pb::testing;
-
-// A real HTTP server on a loopback port, counting every request it receives.
-class LoopbackServer {
-public:
-    LoopbackServer() {
-        server_.set_pre_routing_handler([this](const httplib::Request&, httplib::Response&) {
-            ++hits;
-            return httplib::Server::HandlerResponse::Unhandled;
-        });
-        port = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        while (!server_.is_running()) std::this_thread::yield();
-    }
-    ~LoopbackServer() {
-        server_.stop();
-        thread_.join();
-    }
-    httplib::Server& routes() { return server_; }
-    QString origin() const { return QStringLiteral("http://127.0.0.1:%1").arg(port); }
-
-    int port = 0;
-    std::atomic<int> hits{0};
-
-private:
-    httplib::Server server_;
-    std::thread thread_;
-};
 
 class HttpFetchTest : public ::testing::Test {
 protected:

@@ -16,25 +16,21 @@ class Minisign : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         folder_ = new QTemporaryDir;
-        trusted_ = make_minisign_key(folder_->path(), QStringLiteral("trusted"));
-        other_ = make_minisign_key(folder_->path(), QStringLiteral("other"));
         data_path_ = folder_->filePath(QStringLiteral("package.tar.gz"));
         write_file(data_path_, data());
     }
     static void TearDownTestSuite() { delete folder_; }
 
     static QByteArray data() { return QByteArray("parleybird 0.19.0 package\n").repeated(1000); }
-    static MinisignPublicKey trusted_key() { return MinisignPublicKey::parse(trusted_.public_file_text()).value(); }
+    static MinisignPublicKey trusted_key() { return MinisignPublicKey::parse(test_keys().trusted.public_file_text()).value(); }
     static QString signed_by(const MinisignKeyPair& key, bool legacy = false) { return minisign_sign(key, data_path_, legacy); }
 
     static inline QTemporaryDir* folder_ = nullptr;
-    static inline MinisignKeyPair trusted_;
-    static inline MinisignKeyPair other_;
     static inline QString data_path_;
 };
 
 TEST_F(Minisign, PublicKeyParsesFromEachForm) {
-    const QString file_text = trusted_.public_file_text();
+    const QString file_text = test_keys().trusted.public_file_text();
     const QString key_line = file_text.trimmed().split('\n').last();
     const QString base64_file = QString::fromLatin1(file_text.toUtf8().toBase64());
     for (const QString& form : {file_text, key_line, base64_file}) {
@@ -50,14 +46,14 @@ TEST_F(Minisign, PublicKeyParsesFromEachForm) {
 }
 
 TEST_F(Minisign, AcceptsAValidSignatureAsTextOrBase64) {
-    const QString signature = signed_by(trusted_);
+    const QString signature = signed_by(test_keys().trusted);
     EXPECT_EQ(verify_minisign(data(), signature, trusted_key()), std::nullopt);
     const QString base64 = QString::fromLatin1(signature.toUtf8().toBase64());
     EXPECT_EQ(verify_minisign(data(), base64, trusted_key()), std::nullopt);
 }
 
 TEST_F(Minisign, RefusesWithTheReason) {
-    const QString valid = signed_by(trusted_);
+    const QString valid = signed_by(test_keys().trusted);
     QByteArray tampered = data();
     tampered[100] = 'X';
     QString forged_comment = valid;
@@ -72,8 +68,8 @@ TEST_F(Minisign, RefusesWithTheReason) {
     const Case cases[] = {
         {"tampered file", tampered, valid, "does not match"},
         {"truncated file", data().left(data().size() - 1), valid, "does not match"},
-        {"another key", data(), signed_by(other_), "another key"},
-        {"legacy format", data(), signed_by(trusted_, true), "legacy"},
+        {"another key", data(), signed_by(test_keys().other), "another key"},
+        {"legacy format", data(), signed_by(test_keys().trusted, true), "legacy"},
         {"forged trusted comment", data(), forged_comment, "trusted comment"},
         {"no signature", data(), QString(), "no signature"},
         {"garbage", data(), QStringLiteral("untrusted comment: x\nnot-base64\n"), "not a minisign signature"},

@@ -55,6 +55,16 @@ MinisignKeyPair make_minisign_key(const QString& folder, const QString& name) {
     return key;
 }
 
+const TestKeys& test_keys() {
+    static TestKeys* keys = [] {
+        auto* made = new TestKeys;
+        made->trusted = make_minisign_key(made->folder.path(), QStringLiteral("trusted"));
+        made->other = make_minisign_key(made->folder.path(), QStringLiteral("other"));
+        return made;
+    }();
+    return *keys;
+}
+
 QString minisign_sign(const MinisignKeyPair& key, const QString& file, bool legacy) {
     QStringList arguments{QStringLiteral("-S"), QStringLiteral("-s"), key.secret_file, QStringLiteral("-m"), file,
                           QStringLiteral("-x"), file + QStringLiteral(".minisig")};
@@ -83,6 +93,21 @@ QByteArray make_tar_gz(const QList<QPair<QString, QByteArray>>& entries) {
     archive_write_close(writer.get());
     output.resize(static_cast<qsizetype>(used));
     return output;
+}
+
+LoopbackServer::LoopbackServer() {
+    server_.set_pre_routing_handler([this](const httplib::Request&, httplib::Response&) {
+        ++hits;
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+    port = server_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    while (!server_.is_running()) std::this_thread::yield();
+}
+
+LoopbackServer::~LoopbackServer() {
+    server_.stop();
+    thread_.join();
 }
 
 QByteArray read_file(const QString& path) {

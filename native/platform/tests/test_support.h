@@ -7,6 +7,12 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QTemporaryDir>
+
+#include <httplib.h>
+
+#include <atomic>
+#include <thread>
 
 namespace pb::testing {
 
@@ -22,11 +28,34 @@ struct MinisignKeyPair {
     QString public_file_text() const;
 };
 MinisignKeyPair make_minisign_key(const QString& folder, const QString& name);
+// Two key pairs made once per test run: the one updates trust and another one.
+struct TestKeys {
+    QTemporaryDir folder;
+    MinisignKeyPair trusted;
+    MinisignKeyPair other;
+};
+const TestKeys& test_keys();
 // Signs file and returns the .minisig text; legacy makes a non-prehashed ("Ed") signature.
 QString minisign_sign(const MinisignKeyPair& key, const QString& file, bool legacy = false);
 
 // A .tar.gz holding the given (path, contents) files; a path ending in "/" is a folder.
 QByteArray make_tar_gz(const QList<QPair<QString, QByteArray>>& entries);
+
+// A real HTTP server on a loopback port, counting every request it receives.
+class LoopbackServer {
+public:
+    LoopbackServer();
+    ~LoopbackServer();
+    httplib::Server& routes() { return server_; }
+    QString origin() const { return QStringLiteral("http://127.0.0.1:%1").arg(port); }
+
+    int port = 0;
+    std::atomic<int> hits{0};
+
+private:
+    httplib::Server server_;
+    std::thread thread_;
+};
 
 QByteArray read_file(const QString& path);
 void write_file(const QString& path, const QByteArray& bytes);

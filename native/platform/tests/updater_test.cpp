@@ -8,12 +8,9 @@
 #include <QNetworkAccessManager>
 #include <QTemporaryDir>
 
-#include <httplib.h>
-
 #include <gtest/gtest.h>
 
 #include <mutex>
-#include <thread>
 
 namespace pb {
 namespace {
@@ -24,11 +21,11 @@ using namespace pb::testing;
 class UpdateServer {
 public:
     UpdateServer() {
-        server_.Get("/updates/latest.json", [this](const httplib::Request&, httplib::Response& response) {
+        server_.routes().Get("/updates/latest.json", [this](const httplib::Request&, httplib::Response& response) {
             std::lock_guard lock(mutex_);
             response.set_content(manifest_.toStdString(), "application/json");
         });
-        server_.Get("/packages/parleybird.tar.gz", [this](const httplib::Request&, httplib::Response& response) {
+        server_.routes().Get("/packages/parleybird.tar.gz", [this](const httplib::Request&, httplib::Response& response) {
             std::lock_guard lock(mutex_);
             const std::string body = package_.toStdString();
             if (!truncate_) return response.set_content(body, "application/gzip");
@@ -39,13 +36,6 @@ public:
                                               return false;
                                           });
         });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        while (!server_.is_running()) std::this_thread::yield();
-    }
-    ~UpdateServer() {
-        server_.stop();
-        thread_.join();
     }
     void serve(const QByteArray& manifest, const QByteArray& package, bool truncate = false) {
         std::lock_guard lock(mutex_);
@@ -53,27 +43,18 @@ public:
         package_ = package;
         truncate_ = truncate;
     }
-    QString url(const char* path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(port_).arg(QLatin1String(path)); }
+    QString url(const char* path) const { return server_.origin() + QLatin1String(path); }
 
 private:
-    httplib::Server server_;
-    std::thread thread_;
+    LoopbackServer server_;
     std::mutex mutex_;
     QByteArray manifest_;
     QByteArray package_;
     bool truncate_ = false;
-    int port_ = 0;
 };
 
 class UpdaterTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        keys_ = new QTemporaryDir;
-        trusted_ = make_minisign_key(keys_->path(), QStringLiteral("trusted"));
-        other_ = make_minisign_key(keys_->path(), QStringLiteral("other"));
-    }
-    static void TearDownTestSuite() { delete keys_; }
-
     UpdaterTest() {
         QDir(folder_.path()).mkpath(QStringLiteral("app"));
         target_ = folder_.filePath(QStringLiteral("app/parleybird"));
@@ -111,9 +92,8 @@ protected:
         return QDir(folder_.filePath(QStringLiteral("app"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     }
 
-    static inline QTemporaryDir* keys_ = nullptr;
-    static inline MinisignKeyPair trusted_;
-    static inline MinisignKeyPair other_;
+    const MinisignKeyPair& trusted_ = test_keys().trusted;
+    const MinisignKeyPair& other_ = test_keys().other;
     QTemporaryDir folder_;
     QString target_;
     UpdateServer server_;
