@@ -79,6 +79,24 @@ describe("the running app", () => {
     await waitFor(async () => !(await visible()), "the panel to hide");
   });
 
+  test("closing the settings window only hides it; the hotkey and the tray still work", async () => {
+    const visible = async (label) => (await app.call("panel", "window.isVisible", { label })).value;
+    await app.call("panel", "window.close", { label: "settings" });
+    await waitFor(async () => !(await visible("settings")), "the settings window to hide");
+
+    await app.infloww.setSelection("still there?");
+    const since = Date.now();
+    await pressHotkey();
+    const event = await app.waitForEvent("panel", "panel://open", { since });
+    assert.deepEqual(event.payload, { selection: "still there?", source: "hotkey" });
+    await app.infloww.setSelection(null);
+
+    await clickTrayIcon(3);
+    await sleep(300);
+    await pressKeys("Down", "Down", "Down", "Return");  // "Settings..."
+    await waitFor(() => visible("settings"), "Settings... to show the window again");
+  });
+
   test("Toggle Live Mode flips the flag and tells every window", async () => {
     const since = Date.now();
     await clickTrayIcon(3);
