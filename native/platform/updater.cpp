@@ -70,24 +70,25 @@ void Updater::download_and_install(const FacilityCaller& caller, FacilityReply r
                                          {QStringLiteral("contentLength"),
                                           length.isValid() ? QJsonValue(length.toLongLong()) : QJsonValue(QJsonValue::Null)}});
     };
-    QObject::connect(download, &QNetworkReply::readyRead, download, [download, progress, emit_started, send = caller.send_event] {
+    auto take_chunk = [download, progress, emit_started, send = caller.send_event] {
+        if (download->bytesAvailable() <= 0) return;
         emit_started();
         const QByteArray chunk = download->readAll();
         progress->data += chunk;
         send(download_event, QJsonObject{{QStringLiteral("event"), QStringLiteral("Progress")},
                                          {QStringLiteral("chunkLength"), chunk.size()}});
-    });
+    };
+    QObject::connect(download, &QNetworkReply::readyRead, download, take_chunk);
     QObject::connect(download, &QNetworkReply::finished, download,
-                     [this, download, progress, emit_started, offer, send = caller.send_event, reply = std::move(reply)] {
+                     [this, download, progress, emit_started, take_chunk, offer, send = caller.send_event, reply = std::move(reply)] {
                          download->deleteLater();
-                         progress->data += download->readAll();
+                         installing_ = false;
+                         take_chunk();
                          if (auto failure = reply_failure(*download)) {
-                             installing_ = false;
                              return reply(BridgeAnswer::failure(QStringLiteral("update download failed: %1").arg(*failure)));
                          }
                          const QVariant length = download->header(QNetworkRequest::ContentLengthHeader);
                          if (length.isValid() && length.toLongLong() != progress->data.size()) {
-                             installing_ = false;
                              return reply(BridgeAnswer::failure(QStringLiteral("update download truncated: received %1 of %2 bytes")
                                                                     .arg(progress->data.size())
                                                                     .arg(length.toLongLong())));
@@ -99,7 +100,6 @@ void Updater::download_and_install(const FacilityCaller& caller, FacilityReply r
 }
 
 void Updater::install(const QByteArray& package, const UpdateOffer& offer, const FacilityReply& reply) {
-    installing_ = false;
     const auto key = MinisignPublicKey::parse(settings_.public_key);
     if (!key.is_ok()) return reply(BridgeAnswer::failure(QStringLiteral("update refused: %1").arg(key.error())));
     if (auto invalid = verify_minisign(package, offer.signature, key.value())) {
