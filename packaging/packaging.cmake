@@ -13,8 +13,30 @@ add_custom_target(icons
   DEPENDS pb_draw_icons
   COMMENT "Drawing the bundle icons into ${PARLEYBIRD_ICON_DIR}")
 
+# Once every folder is configured: turn the app target (made in native/shell) into a
+# bundle on macOS and give it its install rule. Built alone, without the shell, there is
+# no app target and nothing to do.
+function(pb_package_app)
+  if(NOT TARGET parleybird)
+    return()
+  endif()
+  if(APPLE)
+    set(icns ${PARLEYBIRD_ICON_DIR}/icon.icns)
+    target_sources(parleybird PRIVATE ${icns})
+    set_source_files_properties(${icns} TARGET_DIRECTORY parleybird PROPERTIES MACOSX_PACKAGE_LOCATION Resources)
+    set_target_properties(parleybird PROPERTIES
+      MACOSX_BUNDLE TRUE
+      OUTPUT_NAME ${PARLEYBIRD_BUNDLE_EXECUTABLE}
+      MACOSX_BUNDLE_INFO_PLIST ${PARLEYBIRD_INFO_PLIST})
+    install(TARGETS parleybird BUNDLE DESTINATION . COMPONENT app)
+  else()
+    install(TARGETS parleybird RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT app)
+  endif()
+endfunction()
+include(GNUInstallDirs)
+cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL pb_package_app)
+
 if(UNIX AND NOT APPLE)
-  include(GNUInstallDirs)
   install(FILES ${PROJECT_SOURCE_DIR}/packaging/linux/parleybird.desktop
           DESTINATION ${CMAKE_INSTALL_DATADIR}/applications RENAME ai.parleybird.app.desktop
           COMPONENT desktop_integration)
