@@ -57,11 +57,4 @@ void InflowwWatcher::tick() {
     }
 }
 
-void InflowwWatcher::run() {
-    for (;;) {
-        clock_->sleep_for(kTick);
-        tick();
-    }
-}
-
 }  // namespace pb

@@ -30,9 +30,8 @@ public:
     InflowwWatcher(std::shared_ptr<LiveState> live, std::shared_ptr<AppHandle> app,
                    std::shared_ptr<ScriptRunner> scripts, std::shared_ptr<Clock> clock);
 
-    // One loop iteration after its sleep.
+    // One loop iteration: the work after each sleep of kTick.
     void tick();
-    [[noreturn]] void run();
 
     const PendingDetection& pending() const { return pending_; }
 

@@ -36,11 +36,4 @@ void LiveWatcher::tick() {
     pending_.replace(text, clock_->now());
 }
 
-void LiveWatcher::run() {
-    for (;;) {
-        clock_->sleep_for(kTick);
-        tick();
-    }
-}
-
 }  // namespace pb

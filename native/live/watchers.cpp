@@ -11,10 +11,16 @@
 namespace pb {
 namespace {
 
+// The watcher loops for the life of the process: nobody stops or joins it.
 template <class Watcher>
-void spawn_detached(Watcher watcher) {
+void spawn_detached(Watcher watcher, std::shared_ptr<Clock> clock) {
     try {
-        std::thread([watcher = std::move(watcher)]() mutable { watcher.run(); }).detach();
+        std::thread([watcher = std::move(watcher), clock = std::move(clock)]() mutable {
+            for (;;) {
+                clock->sleep_for(Watcher::kTick);
+                watcher.tick();
+            }
+        }).detach();
     } catch (const std::system_error&) {
         throw std::runtime_error("failed to spawn thread");
     }
@@ -24,12 +30,12 @@ void spawn_detached(Watcher watcher) {
 
 void start_live_watcher(std::shared_ptr<LiveState> live, std::shared_ptr<AppHandle> app,
                         std::shared_ptr<Clock> clock) {
-    spawn_detached(LiveWatcher(std::move(live), std::move(app), std::move(clock)));
+    spawn_detached(LiveWatcher(std::move(live), std::move(app), clock), clock);
 }
 
 void start_infloww_watcher(std::shared_ptr<LiveState> live, std::shared_ptr<AppHandle> app,
                            std::shared_ptr<ScriptRunner> scripts, std::shared_ptr<Clock> clock) {
-    spawn_detached(InflowwWatcher(std::move(live), std::move(app), std::move(scripts), std::move(clock)));
+    spawn_detached(InflowwWatcher(std::move(live), std::move(app), std::move(scripts), clock), clock);
 }
 
 }  // namespace pb
