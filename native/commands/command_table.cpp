@@ -17,7 +17,7 @@ CommandAnswer from_outcome(const std::optional<QString>& failure) {
 }
 
 Result<QString> fan_line(const CoreContext& context) {
-    // The exclusion set is copied only after the dump, so a reply noted meanwhile counts.
+    // The reader copies the exclusion set itself, under its lock, once the dump is in.
     const std::shared_ptr<LiveState> live = context.live;
     return read_infloww_fan_line(*context.scripts, [live] { return live->recent_self_replies(); });
 }
