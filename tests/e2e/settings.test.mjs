@@ -60,12 +60,13 @@ describe("the settings window", { skip: serviceUrl === null && "the local drafti
     await waitForText(page, "draft pasted", { selector: ".setup-pasted-head" });
     const pasted = unquote(await page.$eval(".setup-pasted-text", (el) => el.textContent));
     assert.ok(pasted.length > 0);
-    assert.equal(await app.infloww.composer(), pasted);
-    assert.equal((await app.infloww.keys()).includes("return"), false);
 
     await clickButton(page, "Start using parleybird");
     await waitForText(page, "Reply now");
     assert.equal((await readSettingsFile(app.dir)).json.first_run_onboarding_done, true);
+
+    assert.equal(await app.infloww.composer(), pasted);
+    assert.equal((await app.infloww.keys()).includes("return"), false);
   });
 
   test("Reply now pastes the first draft; another replaces it in the composer", async () => {
