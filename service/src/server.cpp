@@ -88,6 +88,12 @@ Service::Service(ServiceOptions options)
     // Small JSON answers: without this, Nagle's algorithm and delayed ACKs add ~40 ms.
     server.set_tcp_nodelay(true);
     server.set_keep_alive_max_count(keep_alive_max_count);
+    // cpp-httplib also sets SO_REUSEPORT, which lets a second instance share a busy port
+    // (each answering part of the requests from its own data). Address reuse alone.
+    server.set_socket_options([](socket_t sock) {
+        const int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
 
     server.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
         request_start = std::chrono::steady_clock::now();
