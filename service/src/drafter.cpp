@@ -6,14 +6,16 @@ namespace pb::service {
 
 Drafter::Drafter(const ProviderConfig& config, LogSink log) : config_(config), log_(std::move(log)) {}
 
-DraftResult Drafter::draft(const Creator& creator, std::string_view fan_message, int n, const std::string& tier) const
+DraftResult Drafter::draft(const DraftRequest& request) const
 {
-    DraftResult result{compose(creator, fan_message, n, tier), "offline"};
+    const Creator& creator = request.creator;
+    const int n = request.n;
+    DraftResult result{compose(creator, request.fan_message, n, request.fan_tier), "offline"};
     const ProviderSettings settings = config_.current();
     if (!settings.configured())
         return result;
 
-    const ProviderAnswer answer = ask_provider(settings, creator, fan_message, n);
+    const ProviderAnswer answer = ask_provider(settings, request);
     const VoiceProfile voice = parse_voice(creator.voice_traits, creator.banned_words);
     std::vector<std::string> replies;
     for (const std::string& reply : answer.replies) {

@@ -21,7 +21,7 @@ class Drafter {
 public:
     Drafter(const ProviderConfig& config, LogSink log);
 
-    DraftResult draft(const Creator& creator, std::string_view fan_message, int n, const std::string& tier) const;
+    DraftResult draft(const DraftRequest& request) const;
 
 private:
     const ProviderConfig& config_;

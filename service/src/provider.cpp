@@ -35,8 +35,10 @@ std::optional<SplitUrl> split_url(std::string_view url)
     return out;
 }
 
-std::string system_prompt(const Creator& c, int n)
+std::string system_prompt(const DraftRequest& request)
 {
+    const Creator& c = request.creator;
+    const int n = request.n;
     std::string p = "You write replies to a fan's direct message, as the creator " + c.name + ".";
     if (!c.niche.empty())
         p += " Niche: " + c.niche + ".";
@@ -46,6 +48,12 @@ std::string system_prompt(const Creator& c, int n)
         p += " Never use these words: " + c.banned_words + ".";
     if (!c.notes.empty())
         p += " Notes: " + c.notes + ".";
+    if (!request.own_replies.empty()) {
+        p += " Replies she wrote herself, match their style:";
+        for (const std::string& reply : request.own_replies)
+            p += " \"" + reply + "\"";
+        p += ".";
+    }
     p += " Write " + std::to_string(n) +
          " different short replies in her voice, each asking a question back. Answer with a JSON array of " +
          std::to_string(n) + " strings and nothing else.";
@@ -101,8 +109,7 @@ bool valid_provider_url(std::string_view url)
     return split_url(url).has_value();
 }
 
-ProviderAnswer ask_provider(const ProviderSettings& settings, const Creator& creator, std::string_view fan_message,
-                            int n)
+ProviderAnswer ask_provider(const ProviderSettings& settings, const DraftRequest& request)
 {
     const std::optional<SplitUrl> url = split_url(settings.base_url);
     if (!url)
@@ -119,8 +126,8 @@ ProviderAnswer ask_provider(const ProviderSettings& settings, const Creator& cre
     const nlohmann::json body = {
         {"model", settings.model},
         {"messages",
-         {{{"role", "system"}, {"content", system_prompt(creator, n)}},
-          {{"role", "user"}, {"content", std::string(fan_message)}}}},
+         {{{"role", "system"}, {"content", system_prompt(request)}},
+          {{"role", "user"}, {"content", std::string(request.fan_message)}}}},
         {"temperature", 0.8},
     };
     const auto res = client.Post(url->path + "/chat/completions", headers,

@@ -26,8 +26,17 @@ struct ProviderAnswer {
 // True for http:// or https:// followed by a host.
 bool valid_provider_url(std::string_view url);
 
+// What a draft is asked for. own_replies: replies the chatter wrote instead of a draft,
+// shown to the provider as examples of the voice.
+struct DraftRequest {
+    const Creator& creator;
+    std::string_view fan_message;
+    int n = 3;
+    std::string fan_tier;
+    std::vector<std::string> own_replies;
+};
+
 // One POST {base_url}/chat/completions; never throws.
-ProviderAnswer ask_provider(const ProviderSettings& settings, const Creator& creator, std::string_view fan_message,
-                            int n);
+ProviderAnswer ask_provider(const ProviderSettings& settings, const DraftRequest& request);
 
 }  // namespace pb::service

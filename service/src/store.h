@@ -120,6 +120,8 @@ public:
     // Records the feedback and returns the creator's new calibration multiplier.
     double record_feedback(std::int64_t account, const NewFeedback& feedback, std::int64_t now);
     Stats stats(std::int64_t account, const std::string& creator_id, std::int64_t now);
+    // The replies the chatter wrote instead of a draft, newest first.
+    std::vector<std::string> own_replies(std::int64_t account, const std::string& creator_id, int limit);
 
     // Win-back drips.
     std::vector<Drip> pending_drips(std::int64_t account, const std::string& creator_id);

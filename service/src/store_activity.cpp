@@ -175,6 +175,19 @@ Stats Store::stats(std::int64_t account, const std::string& creator_id, std::int
     return s;
 }
 
+std::vector<std::string> Store::own_replies(std::int64_t account, const std::string& creator_id, int limit)
+{
+    std::lock_guard lock(mutex_);
+    Statement q = db_.prepare(
+        "SELECT edited_text FROM feedback WHERE account_id = ? AND creator_id = ? AND action = 'edit' "
+        "AND edited_text IS NOT NULL ORDER BY id DESC LIMIT ?");
+    q.bind(1, account).bind(2, creator_id).bind(3, std::int64_t{limit});
+    std::vector<std::string> out;
+    while (q.step())
+        out.push_back(q.text(0));
+    return out;
+}
+
 std::vector<Drip> Store::pending_drips(std::int64_t account, const std::string& creator_id)
 {
     std::lock_guard lock(mutex_);

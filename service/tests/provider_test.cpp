@@ -166,6 +166,20 @@ TEST_F(Provider, DraftsWithTheProviderInTheCreatorsVoice)
     EXPECT_NE(sent["messages"][0]["content"].get<std::string>().find("calls him babe"), std::string::npos);
 }
 
+TEST_F(Provider, RepliesTheChatterWroteThemselvesTeachTheProvider)
+{
+    configure();
+    fake.answer_content(R"(["hi?", "hello?", "hey?"])");
+    for (const char* own : {"omg stop, u r too much", "heyyy stranger"}) {
+        const std::string s = svc.suggest(token, "c1", "hey");
+        ASSERT_EQ(svc.post("/feedback", Json{{"suggestion_id", s}, {"action", "edit"}, {"edited_text", own}}, token).status,
+                  200);
+    }
+    suggest("hey");
+    const std::string prompt = fake.last_body()["messages"][0]["content"];
+    EXPECT_NE(prompt.find("\"heyyy stranger\" \"omg stop, u r too much\""), std::string::npos) << prompt;
+}
+
 TEST_F(Provider, AShortAnswerIsFilledUpOffline)
 {
     const std::vector<std::string> offline = texts(suggest("hey"));
