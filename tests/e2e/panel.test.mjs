@@ -1,0 +1,117 @@
+// The panel end to end: the real app, the local drafting service and the stand-in Infloww.
+import assert from "node:assert/strict";
+import { after, before, describe, test } from "node:test";
+
+import { pressHotkey, readClipboard, serviceUrl, setClipboard, sleep, waitFor } from "./lib/harness.mjs";
+import {
+  draftTexts,
+  readChat,
+  serviceAccount,
+  startPanelApp,
+  storeFields,
+  waitForDrafts,
+  writeComposer,
+} from "./panel_fixture.mjs";
+
+const chat = ["Mia", "hey love", "did you see my message from earlier?"].join("\n");
+const skip = serviceUrl ? false : "the local drafting service is not built";
+
+const lastKeys = async (app, since) => (await app.infloww.keys()).slice(since);
+
+describe("the panel in the running app", { skip }, () => {
+  let app;
+  let page;
+  before(async () => {
+    const account = await serviceAccount();
+    ({ app, page } = await startPanelApp({ config: account, infloww: { frontmost: "Infloww", chat } }));
+  });
+  after(() => app?.stop());
+
+  test("hotkey on a selection drafts; a click pastes into Infloww, sends only with auto-send, restores the clipboard", async () => {
+    await app.infloww.setSelection("are you free tonight?");
+    await pressHotkey();
+    const drafts = await waitForDrafts(page);
+    assert.equal(await page.$eval(".panel-field", (field) => field.value), "are you free tonight?");
+    assert.equal(await page.$eval(".panel-source", (tag) => tag.textContent), "· hotkey");
+    assert.deepEqual(await page.$$eval(".panel-draft-number", (numbers) => numbers.map((n) => n.textContent)), ["01", "02", "03"]);
+    await app.infloww.setSelection(null);
+
+    await setClipboard("my own notes");
+    let keysBefore = (await app.infloww.keys()).length;
+    const cards = await page.$$(".panel-draft");
+    await cards[1].click();
+    await waitFor(async () => (await app.infloww.composer()) === drafts[1], "the reply in the composer");
+    assert.deepEqual(await lastKeys(app, keysBefore), ["cmd+v"]);
+    assert.equal(await page.$eval(".panel-draft:nth-of-type(2) .panel-draft-pasted", (mark) => mark.textContent), "pasted into Infloww ✓");
+    await waitFor(async () => (await readClipboard()) === "my own notes", "the earlier clipboard text back");
+
+    await writeComposer(app, "");
+    await storeFields(app, { autoSend: true });
+    keysBefore = (await app.infloww.keys()).length;
+    await cards[0].click();
+    await waitFor(async () => (await readChat(app)).endsWith(`${drafts[0]}\n`), "the reply sent into the chat");
+    assert.deepEqual(await lastKeys(app, keysBefore), ["cmd+v", "return"]);
+    assert.equal(await app.infloww.composer(), "");
+    await storeFields(app, { autoSend: false });
+  });
+
+  test("live mode drafts a copied fan message; a click replaces the composer's text in Infloww", async () => {
+    await app.call("panel", "hide_panel");
+    await writeComposer(app, "half-typed draft");
+    const since = Date.now();
+    await setClipboard("what are you up to this weekend?");
+    assert.deepEqual(await app.call("settings", "set_live_mode", { enabled: true }), { ok: true, value: null });
+    const event = await app.waitForEvent("panel", "live://fan-message", { since, timeout: 20_000 });
+    assert.deepEqual(event.payload, { text: "what are you up to this weekend?" });
+    await app.call("settings", "set_live_mode", { enabled: false });
+
+    const drafts = await waitFor(async () => {
+      const texts = await draftTexts(page);
+      const field = await page.$eval(".panel-field", (f) => f.value);
+      return field === "what are you up to this weekend?" && texts.length === 3 ? texts : null;
+    }, "drafts for the copied message");
+    assert.equal(await page.$eval(".panel-source", (tag) => tag.textContent), "· live");
+    assert.deepEqual(await app.call("settings", "window.isVisible", { label: "panel" }), { ok: true, value: false });
+
+    const keysBefore = (await app.infloww.keys()).length;
+    await page.$$eval(".panel-draft", (cards) => cards[2].click());
+    await waitFor(async () => (await app.infloww.composer()) === drafts[2], "the composer replaced by the reply");
+    assert.deepEqual(await lastKeys(app, keysBefore), ["activate Infloww", "cmd+a", "delete", "cmd+v"]);
+    await writeComposer(app, "");
+  });
+
+  test("auto-reply answers a new fan line once and never its own reply", async () => {
+    await storeFields(app, { autoSend: true });
+    const shown = () => page.$eval(".panel-card", (card) => card.textContent);
+    const shownBefore = await shown();
+    const pastesSoFar = async () => (await app.infloww.keys()).filter((key) => key === "cmd+v").length;
+    const before = await pastesSoFar();
+    const since = Date.now();
+    assert.deepEqual(await app.call("settings", "set_infloww_mode", { enabled: true }), { ok: true, value: null });
+
+    // The first read makes the window's last line the first detection.
+    await app.waitForEvent("panel", "infloww://fan-message", { since, timeout: 20_000 });
+    await waitFor(async () => (await pastesSoFar()) === before + 1, "the first auto-reply");
+
+    const newLine = "why are you ignoring me";
+    const sinceNewLine = Date.now();
+    await app.infloww.setChat(`${(await readChat(app)).trimEnd()}\n${newLine}\n`);
+    const event = await app.waitForEvent("panel", "infloww://fan-message", { since: sinceNewLine, timeout: 20_000 });
+    assert.deepEqual(event.payload, { text: newLine });
+    await waitFor(async () => (await pastesSoFar()) === before + 2, "the auto-reply to the new line");
+    const chatLines = (await readChat(app)).trimEnd().split("\n");
+    const reply = chatLines.at(-1);
+    assert.equal(chatLines.at(-2), newLine);
+    assert.notEqual(reply, newLine);
+
+    // Our own reply is now the chat's last line: it must not come back as a fan message.
+    const quietSince = Date.now();
+    await sleep(12_000);
+    const later = (await app.events("panel")).filter((e) => e.name === "infloww://fan-message" && e.at >= quietSince);
+    assert.deepEqual(later, []);
+    assert.equal(await pastesSoFar(), before + 2);
+    assert.equal(await shown(), shownBefore, "the panel shows what it showed before");
+    await app.call("settings", "set_infloww_mode", { enabled: false });
+    await storeFields(app, { autoSend: false });
+  });
+});
