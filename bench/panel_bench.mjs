@@ -80,6 +80,8 @@ try {
   const totals = [];
   const services = [];
   const pages = [];
+  const beforeFetch = [];
+  const afterAnswer = [];
   for (let i = 0; i < RUNS; i++) {
     await app.call("settings", "trigger_panel", { selection: `${messages[i % messages.length]} (${i})` });
     const run = await waitFor(
@@ -91,6 +93,8 @@ try {
     totals.push(total);
     services.push(service);
     pages.push(total - service);
+    beforeFetch.push(run.fetchStart - run.open);
+    afterAnswer.push(run.painted - run.fetchEnd);
   }
   const direct = [];
   for (let i = 0; i < RUNS; i++) direct.push(await directSuggest(account));
@@ -99,6 +103,8 @@ try {
   console.log(`  total                      ${stats(totals)}`);
   console.log(`  service (/suggest fetch)   ${stats(services)}`);
   console.log(`  page (incl. fixed 30 ms)   ${stats(pages)}`);
+  console.log(`    open -> fetch sent       ${stats(beforeFetch)}   (settings read twice, the 30 ms wait)`);
+  console.log(`    answer -> painted        ${stats(afterAnswer)}`);
   console.log(`  /suggest straight from node, for comparison: ${stats(direct)}`);
 } finally {
   await app.stop();
