@@ -37,7 +37,7 @@ const initialState: PanelState = {
 };
 
 /** Delay between an open with a selection and its draft, and between a blank open and focusing the field. */
-export const OPEN_DELAY_MS = 30;
+const OPEN_DELAY_MS = 30;
 
 function confidenceOf(raw: unknown): Confidence | null {
   if (typeof raw !== "object" || raw === null) return null;

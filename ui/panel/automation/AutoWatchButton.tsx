@@ -1,8 +1,7 @@
-import { invoke } from "../../native";
-import { useReportedMode } from "./modes";
+import { switchMode, useReportedMode } from "./modes";
 import "./automation.css";
 
-export const AUTO_WATCH_POLL_MS = 1500;
+const AUTO_WATCH_POLL_MS = 1500;
 
 interface Props {
   /** Called on a click while auto-watch is off: the window opens the consent dialog. */
@@ -10,14 +9,14 @@ interface Props {
 }
 
 export function AutoWatchButton({ onAsk }: Props) {
-  const [on, show] = useReportedMode("get_infloww_mode", AUTO_WATCH_POLL_MS);
+  const [on, show] = useReportedMode("infloww", AUTO_WATCH_POLL_MS);
   const click = () => {
     if (!on) {
       onAsk();
       return;
     }
     show(false);
-    invoke("set_infloww_mode", { enabled: false }).catch(() => undefined);
+    void switchMode("infloww", false);
   };
   return (
     <button type="button" className={on ? "auto-watch on" : "auto-watch"} onClick={click}>

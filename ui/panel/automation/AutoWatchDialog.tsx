@@ -1,7 +1,7 @@
 import { useState } from "react";
 import { errorText } from "../../native";
 import type { Config } from "../../store";
-import { switchInflowwMode } from "./modes";
+import { switchMode } from "./modes";
 import "./automation.css";
 
 export type AutoWatchDialogPage = "closed" | "consent" | "confirmAutoSend";
@@ -47,7 +47,7 @@ function DialogSheet({ page, record, saveRecord, onPageChange, onClose }: Props 
   };
 
   const turnOn = async (): Promise<boolean> => {
-    await switchInflowwMode(true);
+    await switchMode("infloww", true);
     if (alsoSend && record.autoSend !== true) {
       onPageChange("confirmAutoSend");
       return false;

@@ -3,31 +3,35 @@ import { invoke } from "../../native";
 
 const ignore = () => undefined;
 
-// The two native modes are kept exclusive here: turning one on turns the other off, turning one
-// off leaves the other alone. Failures are ignored; the controls keep the state the user chose.
+export type Mode = "live" | "infloww";
 
-export async function switchLiveMode(enabled: boolean): Promise<void> {
-  await invoke("set_live_mode", { enabled }).catch(ignore);
-  if (enabled) await invoke("set_infloww_mode", { enabled: false }).catch(ignore);
-}
+const COMMANDS = {
+  live: { get: "get_live_mode", set: "set_live_mode", other: "infloww" },
+  infloww: { get: "get_infloww_mode", set: "set_infloww_mode", other: "live" },
+} as const;
 
-export async function switchInflowwMode(enabled: boolean): Promise<void> {
-  await invoke("set_infloww_mode", { enabled }).catch(ignore);
-  if (enabled) await invoke("set_live_mode", { enabled: false }).catch(ignore);
+/**
+ * Switches one native mode, keeping the two exclusive: turning one on turns the other off,
+ * turning one off leaves the other alone. Failures are ignored; the controls keep the state
+ * the user chose.
+ */
+export async function switchMode(mode: Mode, enabled: boolean): Promise<void> {
+  await invoke(COMMANDS[mode].set, { enabled }).catch(ignore);
+  if (enabled) await invoke(COMMANDS[COMMANDS[mode].other].set, { enabled: false }).catch(ignore);
 }
 
 /**
  * A mode as the core reports it: asked on display (and every `pollMs` when given). `show` sets
  * what is shown at once; an answer to an ask made before that is dropped as stale.
  */
-export function useReportedMode(command: "get_live_mode" | "get_infloww_mode", pollMs: number | null = null) {
+export function useReportedMode(mode: Mode, pollMs: number | null = null) {
   const [on, setOn] = useState(false);
   const changes = useRef(0);
   useEffect(() => {
     let shown = true;
     const ask = () => {
       const asked = changes.current;
-      invoke(command).then((value) => {
+      invoke(COMMANDS[mode].get).then((value) => {
         if (shown && asked === changes.current) setOn(value === true);
       }, ignore);
     };
@@ -37,10 +41,20 @@ export function useReportedMode(command: "get_live_mode" | "get_infloww_mode", p
       shown = false;
       clearInterval(timer);
     };
-  }, [command, pollMs]);
+  }, [mode, pollMs]);
   const show = useCallback((value: boolean) => {
     changes.current++;
     setOn(value);
   }, []);
   return [on, show] as const;
+}
+
+/** A switch for one mode: shows the reported state, and a flip shows at once and then switches. */
+export function useModeSwitch(mode: Mode) {
+  const [on, show] = useReportedMode(mode);
+  const flip = () => {
+    show(!on);
+    void switchMode(mode, !on);
+  };
+  return { on, show, flip };
 }
