@@ -65,7 +65,7 @@ Json suggest(const httplib::Request& req, ApiContext& a)
     const bool paid = classify(fan_message) == Intent::paid_content;
     const Fan fan = fan_with_message(a, owner.account_id, creator.id, fan_id, paid);
     const DraftResult result = a.drafter.draft(
-        {creator, fan_message, n, fan_tier(fan), a.store.own_replies(owner.account_id, creator.id, 3)});
+        {creator, fan_message, n, fan, a.store.own_replies(owner.account_id, creator.id, 3)});
     const double confidence =
         rounded(std::clamp(result.draft.base_confidence * creator.confidence_multiplier, 0.01, 0.99));
 

@@ -3,6 +3,7 @@
 #include "text.h"
 
 #include <algorithm>
+#include <regex>
 
 namespace pb::service {
 namespace {
@@ -203,11 +204,26 @@ std::string profile_key(const Creator& c)
     return c.id + '\x1f' + c.voice_traits + '\x1f' + c.banned_words + '\x1f' + c.niche;
 }
 
-PpvHint paid_hint(std::string_view message, const std::string& tier)
+// "never PPV in the first 4 messages" in a creator's notes: the number, or 0.
+std::int64_t ppv_quiet_messages(const std::string& notes)
+{
+    static const std::regex rule(R"(never\s+ppv\s+(?:in\s+)?(?:the\s+)?first\s+(\d{1,3})\s+messages?)",
+                                 std::regex::icase);
+    std::smatch m;
+    return std::regex_search(notes, m, rule) ? std::stoll(m[1].str()) : 0;
+}
+
+PpvHint paid_hint(std::string_view message, const std::string& tier, const std::string& notes,
+                  std::int64_t fan_messages)
 {
     PpvHint hint;
-    hint.recommended = true;
     hint.fan_tier = tier;
+    const std::int64_t quiet = ppv_quiet_messages(notes);
+    if (fan_messages <= quiet) {
+        hint.reason = "the creator's notes: no PPV in the first " + std::to_string(quiet) + " messages";
+        return hint;
+    }
+    hint.recommended = true;
     std::string_view label = "exclusive bundle";
     std::string_view what = "more content";
     for (const PaidKind& kind : paid_kinds) {
@@ -265,8 +281,9 @@ std::string fan_tier(const Fan& fan)
     return "new";
 }
 
-Draft compose(const Creator& creator, std::string_view fan_message, int n, const std::string& tier)
+Draft compose(const Creator& creator, std::string_view fan_message, int n, const Fan& fan)
 {
+    const std::string tier = fan_tier(fan);
     const VoiceProfile voice = parse_voice(creator.voice_traits, creator.banned_words);
     Draft draft;
     draft.intent = classify(fan_message);
@@ -275,7 +292,7 @@ Draft compose(const Creator& creator, std::string_view fan_message, int n, const
     draft.variants = build(rule.lines, rule.questions, voice, seed, n);
     draft.base_confidence = rule.confidence - (word_count(fan_message) > 40 ? 0.1 : 0.0);
     if (draft.intent == Intent::paid_content)
-        draft.ppv = paid_hint(fan_message, tier);
+        draft.ppv = paid_hint(fan_message, tier, creator.notes, fan.message_count);
     else
         draft.ppv.fan_tier = tier;
     return draft;

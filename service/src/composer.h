@@ -35,8 +35,8 @@ Intent classify(std::string_view fan_message);
 std::string fan_tier(const Fan& fan);
 
 // The offline composer: n short replies in the creator's voice, the same for the same
-// message and profile.
-Draft compose(const Creator& creator, std::string_view fan_message, int n, const std::string& tier);
+// message and profile. The fan (with this message counted) sets the pay-per-view hint.
+Draft compose(const Creator& creator, std::string_view fan_message, int n, const Fan& fan);
 
 // Openers for a fan who has gone quiet; the bucket ("7d", "14d", "30d", "60d") sets the tone.
 std::vector<std::string> winback_openers(const Creator& creator, const Fan& fan, std::string_view bucket, int n);

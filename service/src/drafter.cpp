@@ -10,7 +10,7 @@ DraftResult Drafter::draft(const DraftRequest& request) const
 {
     const Creator& creator = request.creator;
     const int n = request.n;
-    DraftResult result{compose(creator, request.fan_message, n, request.fan_tier), "offline"};
+    DraftResult result{compose(creator, request.fan_message, n, request.fan), "offline"};
     const ProviderSettings settings = config_.current();
     if (!settings.configured())
         return result;

@@ -32,7 +32,7 @@ struct DraftRequest {
     const Creator& creator;
     std::string_view fan_message;
     int n = 3;
-    std::string fan_tier;
+    Fan fan;  // with this message counted
     std::vector<std::string> own_replies;
 };
 

@@ -10,10 +10,13 @@
 namespace pb::service {
 namespace {
 
-Creator creator(const std::string& traits, const std::string& banned = "")
+Creator creator(const std::string& traits, const std::string& banned = "", const std::string& notes = "")
 {
-    return Creator{"c1", "Mia", "GFE", traits, banned, "", 1.0};
+    return Creator{"c1", "Mia", "GFE", traits, banned, notes, 1.0};
 }
+
+const Fan new_fan{"f", "", 0, 1, 0};
+const Fan regular_fan{"f", "", 0, 12, 0};
 
 TEST(Classify, RecognisesTheKindsOfFanMessage)
 {
@@ -72,7 +75,7 @@ TEST(Compose, FollowsTheVoice)
                               "send me pics",  "good night",        "work was long today"};
     const Creator lower = creator("lowercase, calls him babe, 8-18 words, emojis");
     for (const char* m : messages) {
-        const Draft d = compose(lower, m, 3, "new");
+        const Draft d = compose(lower, m, 3, new_fan);
         ASSERT_EQ(d.variants.size(), 3u) << m;
         EXPECT_EQ(std::set<std::string>(d.variants.begin(), d.variants.end()).size(), 3u) << m;
         for (const std::string& v : d.variants) {
@@ -84,7 +87,7 @@ TEST(Compose, FollowsTheVoice)
             EXPECT_LE(words, 19u) << v;  // the emoji is not a word, the limit is on the text
         }
     }
-    const Draft plain = compose(creator("classy"), "hey", 3, "new");
+    const Draft plain = compose(creator("classy"), "hey", 3, new_fan);
     for (const std::string& v : plain.variants) {
         EXPECT_TRUE(std::isupper(static_cast<unsigned char>(v[0]))) << v;
         EXPECT_FALSE(contains_phrase(v, "babe")) << v;
@@ -98,7 +101,7 @@ TEST(Compose, NeverUsesABannedWord)
     const Creator c = creator("calls him babe, pet names", banned);
     const VoiceProfile voice = parse_voice(c.voice_traits, c.banned_words);
     for (const char* m : {"hey", "you're cute", "why?", "pics please", "bye", "meet me", "ok", "morning"}) {
-        for (const std::string& v : compose(c, m, 5, "new").variants) {
+        for (const std::string& v : compose(c, m, 5, new_fan).variants) {
             EXPECT_FALSE(uses_banned_word(voice, v)) << m << " -> " << v;
             EXPECT_FALSE(v.empty()) << m;
         }
@@ -110,21 +113,35 @@ TEST(Compose, NeverUsesABannedWord)
 TEST(Compose, IsDeterministicPerMessageAndProfile)
 {
     const Creator c = creator("warm");
-    EXPECT_EQ(compose(c, "hey there", 3, "new").variants, compose(c, "  Hey there ", 3, "new").variants);
-    const auto other_profile = compose(creator("warm, calls him hun"), "hey there", 3, "new").variants;
-    EXPECT_NE(compose(c, "hey there", 3, "new").variants, other_profile);
+    EXPECT_EQ(compose(c, "hey there", 3, new_fan).variants, compose(c, "  Hey there ", 3, new_fan).variants);
+    const auto other_profile = compose(creator("warm, calls him hun"), "hey there", 3, new_fan).variants;
+    EXPECT_NE(compose(c, "hey there", 3, new_fan).variants, other_profile);
 }
 
 TEST(Compose, ConfidenceAndHintByKindOfMessage)
 {
     const Creator c = creator("");
-    EXPECT_GT(compose(c, "hey", 3, "new").base_confidence, 0.8);
-    EXPECT_LT(compose(c, "what's your number", 3, "new").base_confidence, 0.4);
-    const Draft paid = compose(c, "show me a pic", 3, "regular");
+    EXPECT_GT(compose(c, "hey", 3, new_fan).base_confidence, 0.8);
+    EXPECT_LT(compose(c, "what's your number", 3, new_fan).base_confidence, 0.4);
+    const Draft paid = compose(c, "show me a pic", 3, regular_fan);
     EXPECT_TRUE(paid.ppv.recommended);
     EXPECT_EQ(paid.ppv.suggested_label, "photo set · $15");
     EXPECT_EQ(paid.ppv.fan_tier, "regular");
-    EXPECT_FALSE(compose(c, "hey", 3, "regular").ppv.recommended);
+    EXPECT_FALSE(compose(c, "hey", 3, regular_fan).ppv.recommended);
+}
+
+TEST(Compose, NotesCanHoldBackPpvForANewFan)
+{
+    const Creator c = creator("", "", "Never PPV in the first 4 messages; ask back");
+    struct Case {
+        std::int64_t messages;
+        bool recommended;
+    };
+    for (const Case& k : {Case{1, false}, Case{4, false}, Case{5, true}}) {
+        const PpvHint hint = compose(c, "send pics", 3, Fan{"f", "", 0, k.messages, 1}).ppv;
+        EXPECT_EQ(hint.recommended, k.recommended) << k.messages;
+        EXPECT_FALSE(hint.reason.empty());
+    }
 }
 
 TEST(FanTier, FromWhatTheFanDid)
