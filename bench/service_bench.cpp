@@ -1,5 +1,6 @@
 // /suggest throughput and latency of parleybird-service on loopback, beside a bare
 // cpp-httplib endpoint measured in the same run. Prints figures; it is not a test.
+#include "http_server.h"
 #include "server.h"
 
 #include <httplib.h>
@@ -117,16 +118,16 @@ int main()
         std::thread service_thread([&] { service.run(); });
 
         // The floor: the same library and thread pool answering a fixed body.
-        httplib::Server bare;
+        pb::service::HttpServer bare;
         bare.new_task_queue = [] { return new httplib::ThreadPool(server_threads); };
         bare.set_tcp_nodelay(true);
-        bare.set_keep_alive_max_count(pb::service::keep_alive_max_count);
         const std::string canned =
             R"({"suggestion_id":"sg_0","variants":[{"id":"sg_0-0","text":"hey"}],"confidence":0.9})";
         bare.Post("/suggest", [&](const httplib::Request&, httplib::Response& res) {
             res.set_content(canned, "application/json");
         });
         const int bare_port = bare.bind_to_any_port("127.0.0.1");
+        bare.raise_listen_backlog();
         std::thread bare_thread([&] { bare.listen_after_bind(); });
 
         httplib::Client setup("127.0.0.1", service_port);

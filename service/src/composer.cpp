@@ -106,18 +106,17 @@ const std::vector<PaidKind> paid_kinds = {
     {{"custom"}, "custom request", "something custom"},
 };
 
-bool has_cue(std::string_view message, const Texts& cues)
+bool has_cue(const std::vector<std::string>& message_words, const Texts& cues)
 {
-    return std::any_of(cues.begin(), cues.end(), [&](std::string_view c) { return contains_phrase(message, c); });
+    return std::any_of(cues.begin(), cues.end(), [&](std::string_view c) { return contains_phrase(message_words, c); });
 }
 
-bool looks_like_question(std::string_view message)
+bool looks_like_question(std::string_view message, const std::vector<std::string>& w)
 {
     constexpr std::string_view openers[] = {"what", "how",  "why", "where", "when", "who",   "do",
                                             "are",  "can",  "will", "would", "did", "is", "could"};
     if (message.find('?') != std::string_view::npos)
         return true;
-    const std::vector<std::string> w = words(message);
     return !w.empty() && std::find(std::begin(openers), std::end(openers), w.front()) != std::end(openers);
 }
 
@@ -226,8 +225,9 @@ PpvHint paid_hint(std::string_view message, const std::string& tier, const std::
     hint.recommended = true;
     std::string_view label = "exclusive bundle";
     std::string_view what = "more content";
+    const std::vector<std::string> message_words = words(message);
     for (const PaidKind& kind : paid_kinds) {
-        if (has_cue(message, kind.cues)) {
+        if (has_cue(message_words, kind.cues)) {
             label = kind.label;
             what = kind.what;
             break;
@@ -261,9 +261,10 @@ std::string_view intent_name(Intent intent)
 
 Intent classify(std::string_view fan_message)
 {
+    const std::vector<std::string> message_words = words(fan_message);
     for (const Rule& rule : rules()) {
-        const bool match = rule.intent == Intent::question ? looks_like_question(fan_message)
-                                                           : has_cue(fan_message, rule.cues);
+        const bool match = rule.intent == Intent::question ? looks_like_question(fan_message, message_words)
+                                                           : has_cue(message_words, rule.cues);
         if (match)
             return rule.intent;
     }

@@ -1,8 +1,7 @@
 #include "server.h"
 
 #include "api.h"
-
-#include <httplib.h>
+#include "http_server.h"
 
 #include <chrono>
 #include <cstdio>
@@ -74,26 +73,19 @@ struct Service::Parts {
     Drafter drafter;
     PasswordHash password;
     ApiContext api;
-    httplib::Server server;
+    HttpServer server;
 };
 
 Service::Service(ServiceOptions options)
 {
     init_sodium();
     parts_ = std::make_unique<Parts>(options);
-    httplib::Server& server = parts_->server;
+    HttpServer& server = parts_->server;
     const int threads = options.threads;
     server.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
     server.set_payload_max_length(max_body_bytes);
     // Small JSON answers: without this, Nagle's algorithm and delayed ACKs add ~40 ms.
     server.set_tcp_nodelay(true);
-    server.set_keep_alive_max_count(keep_alive_max_count);
-    // cpp-httplib also sets SO_REUSEPORT, which lets a second instance share a busy port
-    // (each answering part of the requests from its own data). Address reuse alone.
-    server.set_socket_options([](socket_t sock) {
-        const int yes = 1;
-        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    });
 
     server.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
         request_start = std::chrono::steady_clock::now();
@@ -140,13 +132,11 @@ Service::~Service()
 
 int Service::bind(const std::string& host, int port)
 {
-    httplib::Server& server = parts_->server;
-    if (port == 0) {
-        const int bound = server.bind_to_any_port(host);
-        if (bound > 0)
-            return bound;
-    } else if (server.bind_to_port(host, port)) {
-        return port;
+    HttpServer& server = parts_->server;
+    const int bound = port == 0 ? server.bind_to_any_port(host) : (server.bind_to_port(host, port) ? port : -1);
+    if (bound > 0) {
+        server.raise_listen_backlog();
+        return bound;
     }
     throw std::runtime_error("cannot listen on " + host + ":" + std::to_string(port) +
                              " (address in use or not available)");

@@ -13,11 +13,6 @@ class Server;
 
 namespace pb::service {
 
-// Requests one connection may carry before the server closes it. cpp-httplib's default
-// of 5 makes clients race the close under load (spurious read failures); a client's
-// connection is still released after 5 s idle.
-constexpr std::size_t keep_alive_max_count = 100;
-
 struct ServiceOptions {
     std::filesystem::path data_dir;
     // Empty: /login is disabled. Wiped once hashed.

@@ -78,7 +78,11 @@ std::size_t word_count(std::string_view text)
 
 bool contains_phrase(std::string_view text, std::string_view phrase)
 {
-    const std::vector<std::string> haystack = words(text);
+    return contains_phrase(words(text), phrase);
+}
+
+bool contains_phrase(const std::vector<std::string>& haystack, std::string_view phrase)
+{
     const std::vector<std::string> needle = words(phrase);
     if (needle.empty() || needle.size() > haystack.size())
         return false;

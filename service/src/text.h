@@ -19,6 +19,8 @@ std::vector<std::string> words(std::string_view text);
 std::size_t word_count(std::string_view text);
 // Whole-word (or whole-phrase) match without regard to ASCII case.
 bool contains_phrase(std::string_view text, std::string_view phrase);
+// The same on a text already split by words(), for matching many phrases against one text.
+bool contains_phrase(const std::vector<std::string>& text_words, std::string_view phrase);
 // Stable across runs and platforms (FNV-1a, 64 bit).
 std::uint64_t stable_hash(std::string_view text, std::uint64_t seed = 1469598103934665603ULL);
 
