@@ -78,8 +78,18 @@ async function bareWebViewPss() {
   await waitFor(() => output.includes("loaded"), "the bare page to load", 30_000);
   await sleep(IDLE_MS);
   const pss = await treePss(bare.pid);
+  const tree = await processTree(bare.pid);
   bare.kill("SIGTERM");
   await new Promise((resolve) => bare.once("exit", resolve));
+  // Its web engine helpers keep the output pipe open if they outlive it.
+  for (const pid of tree.slice(1)) {
+    try {
+      process.kill(pid, "SIGKILL");
+    } catch {
+      // already gone
+    }
+  }
+  bare.stdout.destroy();
   return pss;
 }
 

@@ -22,4 +22,6 @@ for benchmark in "${benchmarks[@]}"; do
     status=1
   fi
 done
+echo "== bench/app_bench.sh"
+PB_BUILD_DIR="$build_dir" bash bench/app_bench.sh || status=1
 exit "$status"

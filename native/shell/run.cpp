@@ -14,6 +14,7 @@
 #include "shell/hotkey_routine.h"
 #include "shell/qt_app_handle.h"
 #include "shell/shell_windows.h"
+#include "shell/termination_signals.h"
 #include "shell/tray.h"
 
 #include <QApplication>
@@ -71,6 +72,7 @@ void run(int argc, char** argv) {
     // The hidden panel keeps the program alive; closing the settings window only hides it.
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(default_window_icon());
+    quit_on_termination_signals();
 
     auto live = std::make_shared<LiveState>();
     ShellWindows windows;

@@ -3,7 +3,8 @@
 # host, a D-Bus session with an unlocked gnome-keyring, the stand-in osascript on PATH,
 # the local drafting service when it is built, and the pages driven over the DevTools
 # protocol by puppeteer-core under `node --test`. Every run gets its own HOME and XDG
-# folders. Arguments, if any, are test files (default: every *.test.mjs here).
+# folders. Arguments, if any, are test files (default: every *.test.mjs here), or
+# `--exec COMMAND...` to run another program on the same desktop (the app benchmark).
 #   PB_BUILD_DIR   build tree to test (default: build/)
 set -euo pipefail
 
@@ -76,6 +77,11 @@ if [ -x "$service" ]; then
   export PB_E2E_SERVICE_URL=http://127.0.0.1:8787
 fi
 
+if [ "${1:-}" = "--exec" ]; then
+  shift
+  "$@"
+  exit
+fi
 cd "$here"
 if [ $# -eq 0 ]; then set -- ./*.test.mjs; fi
 # One app at a time: they would fight over the one global shortcut and the X clipboard.

@@ -5,7 +5,7 @@
 // Infloww through app.infloww, and drives the desktop with pressHotkey(), setClipboard()
 // and the tray helpers.
 import { execFile, spawn } from "node:child_process";
-import { createWriteStream } from "node:fs";
+import { closeSync, openSync } from "node:fs";
 import { mkdir, mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
 import net from "node:net";
 import path from "node:path";
@@ -153,7 +153,7 @@ class App {
 
   /** Ends the app if it still runs; its folder stays for the run's logs. */
   async stop() {
-    this.browser.disconnect();
+    await this.browser.disconnect();
     if (this.child.exitCode === null && this.child.signalCode === null) {
       this.child.kill("SIGTERM");
       const timer = setTimeout(() => this.child.kill("SIGKILL"), 5_000);
@@ -179,7 +179,9 @@ export async function startApp({ infloww = {}, env = {} } = {}) {
 
   const port = await freePort();
   const logPath = path.join(dir, "app.log");
-  const log = createWriteStream(logPath);
+  // A file rather than pipes: helpers the app starts may inherit its output and outlive
+  // it, and an open pipe would keep this test process waiting for them.
+  const log = openSync(logPath, "a");
   const startedAt = Date.now();
   const child = spawn(appBinary, [], {
     env: {
@@ -194,10 +196,9 @@ export async function startApp({ infloww = {}, env = {} } = {}) {
       XDG_CACHE_HOME: path.join(dir, "cache"),
       ...env,
     },
-    stdio: ["ignore", "pipe", "pipe"],
+    stdio: ["ignore", log, log],
   });
-  child.stdout.pipe(log);
-  child.stderr.pipe(log);
+  closeSync(log);
   const exited = new Promise((resolve) => child.once("exit", (code, signal) => resolve({ code, signal })));
 
   const browserURL = `http://127.0.0.1:${port}`;
