@@ -1,8 +1,34 @@
 // The desktop shell end to end: pages, page bridge, global hotkey, tray and quit.
 import assert from "node:assert/strict";
+import { spawn } from "node:child_process";
 import { after, before, describe, test } from "node:test";
 
-import { clickTrayIcon, pressHotkey, pressKeys, setClipboard, sleep, startApp, waitFor } from "./lib/harness.mjs";
+import {
+  appBinary,
+  clickTrayIcon,
+  pressHotkey,
+  pressKeys,
+  setClipboard,
+  sleep,
+  startApp,
+  waitFor,
+} from "./lib/harness.mjs";
+
+/** Runs the binary to its end with `env` changes (undefined removes a variable). */
+function runToEnd(env) {
+  const merged = { ...process.env, QTWEBENGINE_DISABLE_SANDBOX: "1", ...env };
+  for (const [name, value] of Object.entries(merged)) if (value === undefined) delete merged[name];
+  return new Promise((resolve) => {
+    const child = spawn(appBinary, [], { env: merged, stdio: ["ignore", "ignore", "pipe"] });
+    let stderr = "";
+    child.stderr.on("data", (chunk) => (stderr += chunk));
+    const timer = setTimeout(() => child.kill("SIGKILL"), 20_000);
+    child.once("close", (code) => {
+      clearTimeout(timer);
+      resolve({ code, stderr });
+    });
+  });
+}
 
 const chat = ["Inbox", "hey love", "did you see my message from earlier?", "Send"].join("\n");
 
@@ -107,6 +133,18 @@ describe("the running app", () => {
       assert.equal(event.payload, true);
     }
     assert.deepEqual(await app.call("settings", "get_live_mode"), { ok: true, value: true });
+  });
+
+  test("a start-up that cannot have the global shortcut fails with the reason", async () => {
+    const cases = [
+      [{}, /running the application failed: .*Ctrl\+Shift\+Space is already taken/],
+      [{ DISPLAY: undefined, WAYLAND_DISPLAY: undefined, QT_QPA_PLATFORM: undefined }, /no display/],
+    ];
+    for (const [env, reason] of cases) {
+      const { code, stderr } = await runToEnd(env);
+      assert.notEqual(code, 0, stderr);
+      assert.match(stderr, reason);
+    }
   });
 
   test("Quit parleybird ends the process with status 0", async () => {
