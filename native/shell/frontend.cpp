@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QMimeDatabase>
 #include <QWebEngineProfile>
+#include <QWebEngineUrlRequestInfo>
+#include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
 #include <QWebEngineUrlSchemeHandler>
@@ -62,6 +64,27 @@ public:
     }
 };
 
+// The pages reach the network only through the http.fetch facility and its allow-list;
+// a request a page makes itself (fetch, an image, a script) must not go around it.
+class PageRequestGuard final : public QWebEngineUrlRequestInterceptor {
+public:
+    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+
+    void interceptRequest(QWebEngineUrlRequestInfo& info) override {
+        const QUrl url = info.requestUrl();
+        const QString scheme = url.scheme();
+        if (scheme == QLatin1String(kScheme) || scheme == QLatin1String("data") || scheme == QLatin1String("blob")) {
+            return;
+        }
+#ifdef PARLEYBIRD_DEV_SERVER
+        if (url.host() == QLatin1String("localhost") && url.port() == 1420) {
+            return;
+        }
+#endif
+        info.block(true);
+    }
+};
+
 }  // namespace
 
 QUrl frontend_url(const QString& route) {
@@ -89,6 +112,7 @@ void register_frontend_scheme() {
 
 void install_frontend(QWebEngineProfile& profile) {
     profile.installUrlSchemeHandler(kScheme, new FrontendSchemeHandler(&profile));
+    profile.setUrlRequestInterceptor(new PageRequestGuard(&profile));
 }
 
 }  // namespace pb

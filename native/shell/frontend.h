@@ -13,7 +13,8 @@ QUrl frontend_url(const QString& route);
 
 // Must run before the QApplication is created: Chromium fixes its schemes at start.
 void register_frontend_scheme();
-// Serves the embedded front-end to pages of `profile`. Main thread.
+// Serves the embedded front-end to pages of `profile` and blocks every other request
+// of theirs (they reach the network through the allow-listed fetch facility). Main thread.
 void install_frontend(QWebEngineProfile& profile);
 
 }  // namespace pb

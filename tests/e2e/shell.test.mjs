@@ -1,6 +1,7 @@
 // The desktop shell end to end: pages, page bridge, global hotkey, tray and quit.
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
+import http from "node:http";
 import { after, before, describe, test } from "node:test";
 
 import {
@@ -69,6 +70,26 @@ describe("the running app", () => {
     assert.equal(badArgs.ok, false);
     assert.equal(typeof badArgs.value, "string");
     assert.match(badArgs.value, /alsoSend/);
+  });
+
+  test("a page's own requests never leave the process; only the allow-listed fetch facility goes out", async () => {
+    let hits = 0;
+    const server = http.createServer((request, response) => {
+      hits += 1;
+      response.end("ok");
+    });
+    await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+    const url = `http://127.0.0.1:${server.address().port}/`;
+    try {
+      const page = await app.page("panel");
+      const direct = await page.evaluate((url) => fetch(url).then(() => "fetched", () => "refused"), url);
+      assert.equal(direct, "refused");
+      const viaFacility = await app.call("panel", "http.fetch", { url, method: "GET", headers: {}, body: null });
+      assert.deepEqual(viaFacility, { ok: false, value: `url not allowed: ${url}` });
+      assert.equal(hits, 0);
+    } finally {
+      server.close();
+    }
   });
 
   test("the hotkey opens the panel with the selected text", async () => {
