@@ -114,18 +114,19 @@ describe("a click on a draft", () => {
     expect(page.native.callsOf("paste_text")[0]).toEqual(expected);
   });
 
-  it("sends approve feedback, writes the clipboard, notes the reply, then pastes, and marks the draft", async () => {
+  it("sends approve feedback, notes the reply, then pastes, leaving the clipboard to the paste, and marks the draft", async () => {
     page = await openPanelPage({ autoSend: true });
     await openWith("hello");
+    page.native.backing.clipboard = "the user's own text";
     fireEvent.click(draft(1));
     await screen.findByText("pasted into Infloww ✓");
     expect(draft(1).textContent).toContain("pasted into Infloww ✓");
     expect(callOrder(page.native, ["clipboard.writeText", "note_self_reply", "paste_text"])).toEqual([
-      "clipboard.writeText",
       "note_self_reply",
       "paste_text",
     ]);
-    expect(page.native.backing.clipboard).toBe("missed you\nso much");
+    // paste_text saves and restores the clipboard; a reply written there first would be what it restores.
+    expect(page.native.backing.clipboard).toBe("the user's own text");
     expect(page.native.callsOf("note_self_reply")[0]).toEqual({ text: "missed you\nso much" });
     expect(page.native.callsOf("paste_text")[0]?.alsoSend).toBe(true);
     await waitFor(() => expect(page.service.requestsTo("POST /feedback")).toHaveLength(1));

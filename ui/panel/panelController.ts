@@ -1,4 +1,4 @@
-import { clipboard, errorText, invoke, type PanelOpenPayload } from "../native";
+import { errorText, invoke, type PanelOpenPayload } from "../native";
 import { listCreators, sendFeedback, suggestReplies, type CreatorSummary, type PpvHint, type Variant } from "../service";
 import { loadConfig, saveConfig, type Config } from "../store";
 import { pasteTarget, type Confidence, type PanelStatus } from "./panelTexts";
@@ -162,7 +162,8 @@ export class PanelController {
       }
       // A failure from an earlier click must not stay on show over a paste that works.
       this.update({ pastedIndex: index, errorText: null });
-      await clipboard.writeText(text).catch(ignore);
+      // paste_text puts the reply on the clipboard itself and then gives the user's own text
+      // back; writing the reply here first would make it save and restore the reply instead.
       invoke("note_self_reply", { text }).catch(ignore);
       const target = pasteTarget(source);
       try {
