@@ -1,6 +1,6 @@
 // Figures for the desktop app (not a test): start-up time to the settings page, idle
-// memory of the whole process tree beside a bare one-window QtWebEngine page, and the
-// hotkey's latency to "panel://open". Run through bench/app_bench.sh.
+// memory of the whole process tree beside a bare one-window QtWebEngine page, idle CPU,
+// and the hotkey's latency to "panel://open". Run through bench/app_bench.sh.
 import { spawn } from "node:child_process";
 import { readdir, readFile } from "node:fs/promises";
 import path from "node:path";
@@ -46,6 +46,18 @@ async function treePss(root) {
     if (match) kib += Number(match[1]);
   }
   return { mib: kib / 1024, processes: pids.length };
+}
+
+/** CPU seconds (user + system) used so far by a process tree. */
+async function treeCpuSeconds(root) {
+  let ticks = 0;
+  for (const pid of await processTree(root)) {
+    const stat = await readFile(`/proc/${pid}/stat`, "utf8").catch(() => null);
+    if (!stat) continue;
+    const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+    ticks += Number(fields[11]) + Number(fields[12]);  // utime, stime
+  }
+  return ticks / 100;  // USER_HZ
 }
 
 async function settingsLoadedAt(app) {
@@ -99,6 +111,9 @@ async function memoryAndHotkey() {
   await app.page("panel");
   await sleep(IDLE_MS);
   const appPss = await treePss(app.child.pid);
+  const cpuBefore = await treeCpuSeconds(app.child.pid);
+  await sleep(IDLE_MS);
+  const idleCpu = ((await treeCpuSeconds(app.child.pid)) - cpuBefore) / (IDLE_MS / 1000);
 
   const latencies = [];
   for (let i = 0; i < PRESSES; i++) {
@@ -118,6 +133,7 @@ async function memoryAndHotkey() {
       `bare one-window QtWebEngine page ${bare.mib.toFixed(1)} MiB in ${bare.processes} processes, ` +
       `ratio ${(appPss.mib / bare.mib).toFixed(2)}`,
   );
+  console.log(`idle CPU, settings shown and panel hidden: ${(idleCpu * 100).toFixed(1)} % of one core`);
   console.log(`hotkey press to "panel://open" in the page, minus the ${CAPTURE_WAIT_MS} ms wait: ${summary(latencies, "ms")}`);
 }
 
