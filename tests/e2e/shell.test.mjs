@@ -1,7 +1,8 @@
 // The desktop shell end to end: pages, page bridge, global hotkey, tray and quit.
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
+import { execFile, spawn } from "node:child_process";
 import http from "node:http";
+import { promisify } from "node:util";
 import { after, before, describe, test } from "node:test";
 
 import {
@@ -100,6 +101,24 @@ describe("the running app", () => {
     assert.deepEqual(Object.keys(event.payload), ["selection", "source"]);
     assert.deepEqual(event.payload, { selection: "are you free tonight?", source: "hotkey" });
     assert.deepEqual(await app.call("settings", "window.isVisible", { label: "panel" }), { ok: true, value: true });
+    await app.infloww.setSelection(null);
+  });
+
+  test("the hotkey works with NumLock or CapsLock on", async () => {
+    // Without --clearmodifiers: xdotool would lift the lock for the press.
+    const xdotool = (...args) => promisify(execFile)("xdotool", args);
+    await app.infloww.setSelection("locked?");
+    for (const lock of ["Num_Lock", "Caps_Lock"]) {
+      await xdotool("key", lock);
+      try {
+        const since = Date.now();
+        await xdotool("key", "ctrl+shift+space");
+        const event = await app.waitForEvent("panel", "panel://open", { since });
+        assert.equal(event.payload.selection, "locked?", lock);
+      } finally {
+        await xdotool("key", lock);
+      }
+    }
     await app.infloww.setSelection(null);
   });
 
