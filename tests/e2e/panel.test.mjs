@@ -10,6 +10,7 @@ import {
   startPanelApp,
   storeFields,
   waitForDrafts,
+  waitForPanel,
   writeComposer,
 } from "./panel_fixture.mjs";
 
@@ -40,7 +41,7 @@ describe("the panel in the running app", { skip }, () => {
     let keysBefore = (await app.infloww.keys()).length;
     const cards = await page.$$(".panel-draft");
     await cards[1].click();
-    await waitFor(async () => (await app.infloww.composer()) === drafts[1], "the reply in the composer");
+    await waitForPanel(page, async () => (await app.infloww.composer()) === drafts[1], "the reply in the composer");
     assert.deepEqual(await lastKeys(app, keysBefore), ["cmd+v"]);
     assert.equal(await page.$eval(".panel-draft:nth-of-type(2) .panel-draft-pasted", (mark) => mark.textContent), "pasted into Infloww ✓");
     await waitFor(async () => (await readClipboard()) === "my own notes", "the earlier clipboard text back");
@@ -49,9 +50,10 @@ describe("the panel in the running app", { skip }, () => {
     await storeFields(app, { autoSend: true });
     keysBefore = (await app.infloww.keys()).length;
     await cards[0].click();
-    await waitFor(async () => (await readChat(app)).endsWith(`${drafts[0]}\n`), "the reply sent into the chat");
+    await waitForPanel(page, async () => (await readChat(app)).endsWith(`${drafts[0]}\n`), "the reply sent into the chat");
     assert.deepEqual(await lastKeys(app, keysBefore), ["cmd+v", "return"]);
     assert.equal(await app.infloww.composer(), "");
+    await waitFor(async () => (await readClipboard()) === "my own notes", "the earlier clipboard text back after a send");
     await storeFields(app, { autoSend: false });
   });
 
@@ -75,7 +77,7 @@ describe("the panel in the running app", { skip }, () => {
 
     const keysBefore = (await app.infloww.keys()).length;
     await page.$$eval(".panel-draft", (cards) => cards[2].click());
-    await waitFor(async () => (await app.infloww.composer()) === drafts[2], "the composer replaced by the reply");
+    await waitForPanel(page, async () => (await app.infloww.composer()) === drafts[2], "the composer replaced by the reply");
     assert.deepEqual(await lastKeys(app, keysBefore), ["activate Infloww", "cmd+a", "delete", "cmd+v"]);
     await writeComposer(app, "");
   });

@@ -72,3 +72,13 @@ export async function writeComposer(app, text) {
 export async function readChat(app) {
   return readFile(path.join(app.infloww.dir, "chat.txt"), "utf8").catch(() => "");
 }
+
+/** Waits for `check` to hold; a failure the panel shows in its error box ends the wait at once. */
+export async function waitForPanel(page, check, what) {
+  const failure = await waitFor(async () => {
+    const error = await page.$eval(".panel-error-text", (box) => box.textContent).catch(() => null);
+    if (error !== null) return { error };
+    return (await check()) ? { error: null } : null;
+  }, what);
+  if (failure.error !== null) throw new Error(`the panel shows an error instead of ${what}: ${failure.error}`);
+}
