@@ -49,6 +49,10 @@ describe("the running app", () => {
       assert.ok(rendered > 0, `the ${route} page rendered nothing: its scripts did not load`);
       assert.deepEqual(await app.call(route, "app.getName"), { ok: true, value: "parleybird" });
     }
+    // The hidden panel's page must idle: Chromium throttles only pages it knows are hidden.
+    const visibility = (route) => app.page(route).then((page) => page.evaluate(() => document.visibilityState));
+    assert.equal(await visibility("panel"), "hidden");
+    assert.equal(await visibility("settings"), "visible");
   });
 
   test("commands reach the core and rejections arrive as the plain error text", async () => {
