@@ -86,32 +86,36 @@ describe("the panel in the running app", { skip }, () => {
     await storeFields(app, { autoSend: true });
     const shown = () => page.$eval(".panel-card", (card) => card.textContent);
     const shownBefore = await shown();
-    const pastesSoFar = async () => (await app.infloww.keys()).filter((key) => key === "cmd+v").length;
-    const before = await pastesSoFar();
+    const chatLines = async () => (await readChat(app)).trimEnd().split("\n");
+    const pastes = async () => (await app.infloww.keys()).filter((key) => key === "cmd+v").length;
+    const linesBefore = (await chatLines()).length;
+    const pastesBefore = await pastes();
+    // With auto-send on, every reply ends up as one more line of the chat.
+    const replied = (count) => async () => (await chatLines()).length === linesBefore + count && (await pastes()) === pastesBefore + count;
+
     const since = Date.now();
     assert.deepEqual(await app.call("settings", "set_infloww_mode", { enabled: true }), { ok: true, value: null });
-
     // The first read makes the window's last line the first detection.
     await app.waitForEvent("panel", "infloww://fan-message", { since, timeout: 20_000 });
-    await waitFor(async () => (await pastesSoFar()) === before + 1, "the first auto-reply");
+    await waitFor(replied(1), "the first auto-reply sent into the chat");
 
     const newLine = "why are you ignoring me";
     const sinceNewLine = Date.now();
-    await app.infloww.setChat(`${(await readChat(app)).trimEnd()}\n${newLine}\n`);
+    await app.infloww.setChat(`${(await chatLines()).join("\n")}\n${newLine}\n`);
     const event = await app.waitForEvent("panel", "infloww://fan-message", { since: sinceNewLine, timeout: 20_000 });
     assert.deepEqual(event.payload, { text: newLine });
-    await waitFor(async () => (await pastesSoFar()) === before + 2, "the auto-reply to the new line");
-    const chatLines = (await readChat(app)).trimEnd().split("\n");
-    const reply = chatLines.at(-1);
-    assert.equal(chatLines.at(-2), newLine);
-    assert.notEqual(reply, newLine);
+    await waitFor(async () => (await chatLines()).length === linesBefore + 3, "the auto-reply to the new line sent");
+    const lines = await chatLines();
+    assert.equal(lines.at(-2), newLine);
+    assert.notEqual(lines.at(-1), newLine);
+    assert.equal(await pastes(), pastesBefore + 2);
 
     // Our own reply is now the chat's last line: it must not come back as a fan message.
     const quietSince = Date.now();
     await sleep(12_000);
     const later = (await app.events("panel")).filter((e) => e.name === "infloww://fan-message" && e.at >= quietSince);
     assert.deepEqual(later, []);
-    assert.equal(await pastesSoFar(), before + 2);
+    assert.equal(await pastes(), pastesBefore + 2);
     assert.equal(await shown(), shownBefore, "the panel shows what it showed before");
     await app.call("settings", "set_infloww_mode", { enabled: false });
     await storeFields(app, { autoSend: false });
