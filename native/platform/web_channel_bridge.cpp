@@ -2,6 +2,7 @@
 
 #include <QPointer>
 
+#include <exception>
 #include <memory>
 
 namespace pb {
@@ -16,30 +17,37 @@ void WebChannelBridge::call(qint64 id, const QString& name, const QJsonValue& ar
         answer(id, BridgeAnswer::failure(QStringLiteral("arguments of %1 must be an object").arg(name)));
         return;
     }
-    const QJsonObject arguments = args.toObject();
+    // A facility may answer later (network, updater); the page must still get one answer
+    // only, and none once its window is gone.
+    auto done = std::make_shared<bool>(false);
+    const FacilityReply reply = [self = QPointer<WebChannelBridge>(this), id, done](const BridgeAnswer& result) {
+        if (*done || !self) return;
+        *done = true;
+        self->answer(id, result);
+    };
+    // An exception must not cross into Qt's signal machinery, which would end the
+    // process; the page gets it as the call's error instead.
+    try {
+        route(name, args.toObject(), reply);
+    } catch (const std::exception& error) {
+        reply(BridgeAnswer::failure(QStringLiteral("%1 failed: %2").arg(name, QString::fromUtf8(error.what()))));
+    }
+}
 
+void WebChannelBridge::route(const QString& name, const QJsonObject& arguments, const FacilityReply& reply) {
     if (routes_.facilities && routes_.facilities->has(name)) {
         QPointer<WebChannelBridge> self(this);
-        FacilityCaller caller{label_,
-                              [self](const QString& event_name, const QJsonValue& payload) {
-                                  if (self) self->send_event(event_name, payload);
-                              },
-                              routes_.find_window};
-        // A facility may answer later (network, updater); the page must still get one
-        // answer only, and none once its window is gone.
-        auto done = std::make_shared<bool>(false);
-        routes_.facilities->call(name, arguments, caller, [self, id, done](const BridgeAnswer& result) {
-            if (*done || !self) return;
-            *done = true;
-            self->answer(id, result);
-        });
-        return;
+        const FacilityCaller caller{label_,
+                                    [self](const QString& event_name, const QJsonValue& payload) {
+                                        if (self) self->send_event(event_name, payload);
+                                    },
+                                    routes_.find_window};
+        routes_.facilities->call(name, arguments, caller, reply);
+    } else if (routes_.has_command && routes_.has_command(name)) {
+        reply(routes_.run_command(name, arguments));
+    } else {
+        reply(BridgeAnswer::failure(QStringLiteral("unknown command: %1").arg(name)));
     }
-    if (routes_.has_command && routes_.has_command(name)) {
-        answer(id, routes_.run_command(name, arguments));
-        return;
-    }
-    answer(id, BridgeAnswer::failure(QStringLiteral("unknown command: %1").arg(name)));
 }
 
 void WebChannelBridge::answer(qint64 id, const BridgeAnswer& result) {

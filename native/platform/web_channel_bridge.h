@@ -46,6 +46,7 @@ Q_SIGNALS:
     void event(const QString& name, const QVariant& payload);
 
 private:
+    void route(const QString& name, const QJsonObject& arguments, const FacilityReply& reply);
     void answer(qint64 id, const BridgeAnswer& result);
 
     QString label_;

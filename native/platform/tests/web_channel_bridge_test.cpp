@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 namespace pb {
 namespace {
 
@@ -36,10 +38,13 @@ protected:
 
     BridgeRoutes routes() {
         BridgeRoutes r;
-        r.has_command = [](const QString& name) { return name == "get_live_mode" || name == "paste_text"; };
+        r.has_command = [](const QString& name) {
+            return name == "get_live_mode" || name == "paste_text" || name == "capture_selection";
+        };
         r.run_command = [this](const QString& name, const QJsonObject& args) {
             last_args = args;
             if (name == "paste_text") return BridgeAnswer::failure("osascript failed: boom");
+            if (name == "capture_selection") throw std::runtime_error("failed to spawn thread");
             return BridgeAnswer::success(true);
         };
         r.facilities = &facilities;
@@ -61,6 +66,7 @@ TEST_F(BridgeTest, RoutesEachNameToItsHandlerAndAnswersOnce) {
     };
     const Case cases[] = {
         {"get_live_mode", QJsonObject{}, true, true},
+        {"capture_selection", QJsonObject{}, false, "capture_selection failed: failed to spawn thread"},
         {"paste_text", QJsonObject{{"text", "hi"}}, false, "osascript failed: boom"},
         {"clipboard.readText", QJsonValue::Null, true, "clip"},
         {"nope", QJsonObject{}, false, "unknown command: nope"},
