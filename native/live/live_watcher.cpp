@@ -26,13 +26,15 @@ void LiveWatcher::tick() {
     if (!has_watchable_length(text) || text == live_->last_clipboard_text()) {
         return;
     }
-    live_->set_last_clipboard_text(text);
-    // The user's own pasted reply passes through the clipboard; it is remembered as seen
-    // but never reported.
+    // The user's own pasted reply passes through the clipboard for a moment and is never
+    // reported. It is not kept as the last copied text either: the paste puts the user's
+    // earlier text back right after, and that text (usually the fan message just answered)
+    // must not then look newly copied and be drafted a second time.
     const QString self_reply = trim_unicode(live_->last_self_reply());
     if (!self_reply.isEmpty() && self_reply == text) {
         return;
     }
+    live_->set_last_clipboard_text(text);
     pending_.replace(text, clock_->now());
 }
 

@@ -90,7 +90,17 @@ TEST_F(LiveWatcherTest, TheUsersOwnPastedReplyIsNotReported) {
     ticks(12);
     EXPECT_TRUE(app->events().empty());
     EXPECT_FALSE(watcher.pending().text());
-    EXPECT_EQ(live->last_clipboard_text(), QStringLiteral("miss you too"));
+}
+
+TEST_F(LiveWatcherTest, TheTextRestoredAfterAPasteIsNotDraftedAgain) {
+    copy(QStringLiteral("are you up?"));
+    ticks(10);  // drafted once
+    live->note_self_reply(QStringLiteral("always for you"));
+    copy(QStringLiteral("always for you"));  // the reply, on the clipboard while it is pasted
+    ticks(1);
+    copy(QStringLiteral("are you up?"));  // the paste puts the earlier text back
+    ticks(12);
+    EXPECT_EQ(sent_texts(), std::vector<QString>{QStringLiteral("are you up?")});
 }
 
 TEST_F(LiveWatcherTest, ANewerCopyReplacesThePendingOneUnsent) {
