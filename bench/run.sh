@@ -22,6 +22,9 @@ for benchmark in "${benchmarks[@]}"; do
     status=1
   fi
 done
-echo "== bench/app_bench.sh"
-PB_BUILD_DIR="$build_dir" bash bench/app_bench.sh || status=1
+# Scripts that drive the real app (under the e2e harness's private desktop).
+for script in bench/app_bench.sh bench/panel_bench.sh; do
+  echo "== $script"
+  PB_BUILD_DIR="$build_dir" bash "$script" || status=1
+done
 exit "$status"

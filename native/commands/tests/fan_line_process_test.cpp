@@ -4,6 +4,7 @@
 
 #include "common/testing/fake_app_handle.h"
 #include "common/testing/fake_clock.h"
+#include "common/testing/scoped_env.h"
 
 #include <gtest/gtest.h>
 
@@ -18,28 +19,7 @@
 namespace pb {
 namespace {
 
-// Sets an environment variable for one scope; the children started meanwhile see it.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const QByteArray& value) : name_(name), had_(qEnvironmentVariableIsSet(name)) {
-        old_ = qgetenv(name);
-        qputenv(name, value);
-    }
-    ~ScopedEnv() {
-        if (had_) {
-            qputenv(name_, old_);
-        } else {
-            qunsetenv(name_);
-        }
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* name_;
-    bool had_;
-    QByteArray old_;
-};
+using testing::ScopedEnv;
 
 struct Case {
     const char* name;
