@@ -14,10 +14,11 @@ constexpr int kSelectionServerTimeoutMs = 2000;
 // the GUI thread while a script pastes, so a selection owned by this process would go
 // unanswered exactly when it is needed (the target pastes nothing, or the text restored
 // 220 ms later). xclip takes ownership and serves the text from its own process, the way
-// macOS's pasteboard server does. Nothing when xclip is not installed.
-std::optional<bool> write_through_selection_server(const QString& text) {
+// macOS's pasteboard server does. False when that is not possible here (not X11, no
+// xclip, xclip failed): the caller then sets the text itself.
+bool write_through_selection_server(const QString& text) {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) {
-        return std::nullopt;
+        return false;
     }
     QProcess xclip;
     // xclip forks to keep serving; with no pipes of ours on its output nothing waits for
@@ -26,7 +27,7 @@ std::optional<bool> write_through_selection_server(const QString& text) {
     xclip.setStandardErrorFile(QProcess::nullDevice());
     xclip.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-i")});
     if (!xclip.waitForStarted(kSelectionServerTimeoutMs)) {
-        return std::nullopt;
+        return false;
     }
     xclip.write(text.toUtf8());
     xclip.closeWriteChannel();
@@ -50,7 +51,7 @@ std::optional<QString> write_clipboard_text(const QString& text) {
     if (!clipboard) {
         return QStringLiteral("no clipboard available");
     }
-    if (write_through_selection_server(text) != true) {
+    if (!write_through_selection_server(text)) {
         clipboard->setText(text);
     }
     // setText reports nothing; reading back is the only way to learn that the system
