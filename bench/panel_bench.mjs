@@ -2,7 +2,7 @@
 // with the local drafting service, split into the service's share (the /suggest fetch, from
 // the page's request over the bridge to its answer) and the page's share (everything else:
 // reading the settings, the fixed 30 ms wait before drafting, rendering and painting).
-// Run it with bench/panel_bench.sh.
+// Run it with `bash bench/desktop_bench.sh panel_bench`.
 import { serviceUrl, waitFor } from "../tests/e2e/lib/harness.mjs";
 import { serviceAccount, startPanelApp } from "../tests/e2e/panel_fixture.mjs";
 

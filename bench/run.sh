@@ -23,8 +23,10 @@ for benchmark in "${benchmarks[@]}"; do
   fi
 done
 # Scripts that drive the real app (under the e2e harness's private desktop).
-for script in bench/app_bench.sh bench/panel_bench.sh; do
-  echo "== $script"
-  PB_BUILD_DIR="$build_dir" bash "$script" || status=1
+echo "== bench/app_bench.sh"
+PB_BUILD_DIR="$build_dir" bash bench/app_bench.sh || status=1
+for name in panel_bench paste_bench; do
+  echo "== bench/$name.mjs"
+  PB_BUILD_DIR="$build_dir" bash bench/desktop_bench.sh "$name" || status=1
 done
 exit "$status"

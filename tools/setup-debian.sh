@@ -9,6 +9,7 @@ packages=(
   libqt6webenginecore6-bin
   libsodium-dev libarchive-dev libcpp-httplib-dev libsqlite3-dev libssl-dev nlohmann-json3-dev
   googletest libgtest-dev libgmock-dev libx11-dev
+  # tests only: a private desktop, and xclip for the stand-in Infloww's own copy and paste
   xvfb xauth xdotool xclip x11-utils trayer dbus dbus-x11 gnome-keyring libsecret-tools minisign chromium
   curl sqlite3
 )

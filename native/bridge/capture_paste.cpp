@@ -3,8 +3,6 @@
 #include "common/text.h"
 
 #include <chrono>
-#include <system_error>
-#include <thread>
 
 namespace pb {
 
@@ -30,20 +28,10 @@ constexpr milliseconds kBeforePaste{40};
 // The target reads the clipboard after the paste script has returned; putting the
 // earlier text back sooner would paste that instead of the reply.
 constexpr milliseconds kRestoreDelay{220};
-
-void restore_later(const std::shared_ptr<AppHandle>& app, const std::shared_ptr<Clock>& clock, QString saved) {
-    try {
-        std::thread([app, clock, saved = std::move(saved)] {
-            clock->sleep_for(kRestoreDelay);
-            app->write_clipboard_text(saved);
-        }).detach();
-    } catch (const std::system_error&) {
-        // No thread to spare: do the restore here rather than lose the user's text. The
-        // paste itself worked, so the command still succeeds.
-        clock->sleep_for(kRestoreDelay);
-        app->write_clipboard_text(saved);
-    }
-}
+// A clipboard that takes a write shows it at once on macOS and within a few event-loop
+// turns on X11; one that has not after this long did not take it.
+constexpr milliseconds kWriteConfirmDeadline{500};
+constexpr milliseconds kWriteConfirmPoll{10};
 
 }  // namespace
 
@@ -67,42 +55,66 @@ QString capture_selection(AppHandle& app, ScriptRunner& scripts, Clock& clock) {
     return earlier.value_or(QString());
 }
 
-std::optional<QString> paste_text(const std::shared_ptr<AppHandle>& app, ScriptRunner& scripts,
-                                  const std::shared_ptr<Clock>& clock, const PasteRequest& request) {
+std::optional<QString> write_clipboard_confirmed(AppHandle& app, Clock& clock, const QString& text) {
+    if (auto error = app.write_clipboard_text(text)) {
+        return error;
+    }
+    const Clock::time_point deadline = clock.now() + kWriteConfirmDeadline;
+    while (app.read_clipboard_text() != text) {
+        if (clock.now() >= deadline) {
+            return QStringLiteral("the system clipboard did not accept the text");
+        }
+        clock.sleep_for(kWriteConfirmPoll);
+    }
+    return std::nullopt;
+}
+
+PasteOutcome paste_text(AppHandle& app, ScriptRunner& scripts, Clock& clock, const PasteRequest& request) {
     if (request.target_app) {
         scripts.run(activation_script(*request.target_app));
-        clock->sleep_for(kActivationSettle);
+        clock.sleep_for(kActivationSettle);
     } else {
-        clock->sleep_for(kNoTargetSettle);
+        clock.sleep_for(kNoTargetSettle);
     }
     if (request.replace_existing) {
         scripts.run(SELECT_ALL_KEYSTROKE_SCRIPT);
-        clock->sleep_for(kClearStepSettle);
+        clock.sleep_for(kClearStepSettle);
         scripts.run(DELETE_KEYSTROKE_SCRIPT);
-        clock->sleep_for(kClearStepSettle);
+        clock.sleep_for(kClearStepSettle);
     }
 
-    const std::optional<QString> saved = app->read_clipboard_text();
-    if (auto error = app->write_clipboard_text(request.text)) {
-        return QStringLiteral("clipboard write failed: ") + *error;
+    const std::optional<QString> saved = app.read_clipboard_text();
+    if (auto error = write_clipboard_confirmed(app, clock, request.text)) {
+        // A refused write may still have changed the clipboard: the user's text goes back.
+        if (saved) {
+            app.write_clipboard_text(*saved);
+        }
+        return {QStringLiteral("clipboard write failed: ") + *error, std::nullopt};
     }
-    clock->sleep_for(kBeforePaste);
+    clock.sleep_for(kBeforePaste);
 
     const ScriptRun run = scripts.run(request.also_send ? paste_and_send_script() : PASTE_KEYSTROKE_SCRIPT);
     if (run.launched && run.exit_status == 0) {
         if (saved) {
-            restore_later(app, clock, *saved);
+            return {std::nullopt, ClipboardRestore{*saved, request.text}};
         }
-        return std::nullopt;
+        return {};
     }
     // Nothing was pasted, so the user's earlier text goes back at once.
     if (saved) {
-        app->write_clipboard_text(*saved);
+        app.write_clipboard_text(*saved);
     }
     if (!run.launched) {
-        return QStringLiteral("osascript failed: ") + run.launch_error;
+        return {QStringLiteral("osascript failed: ") + run.launch_error, std::nullopt};
     }
-    return trim_unicode(decode_utf8_lossy(run.stderr_bytes));
+    return {trim_unicode(decode_utf8_lossy(run.stderr_bytes)), std::nullopt};
+}
+
+void restore_clipboard(AppHandle& app, Clock& clock, const ClipboardRestore& restore) {
+    clock.sleep_for(kRestoreDelay);
+    if (app.read_clipboard_text() == restore.pasted) {
+        app.write_clipboard_text(restore.saved);
+    }
 }
 
 std::optional<QString> focus_infloww(Opener& opener) {

@@ -7,7 +7,6 @@
 
 #include <QString>
 
-#include <memory>
 #include <optional>
 
 namespace pb {
@@ -25,6 +24,10 @@ QString paste_and_send_script();
 // Never fails: the copied selection, else the earlier clipboard text, else "".
 QString capture_selection(AppHandle& app, ScriptRunner& scripts, Clock& clock);
 
+// Nothing once reading the clipboard back shows `text`, else why not. setText reports
+// nothing, and on X11 another client can keep the selection, so only the read-back tells.
+std::optional<QString> write_clipboard_confirmed(AppHandle& app, Clock& clock, const QString& text);
+
 struct PasteRequest {
     QString text;
     bool also_send = false;
@@ -32,10 +35,24 @@ struct PasteRequest {
     bool replace_existing = false;
 };
 
-// Nothing on success, the error text otherwise. The app handle and clock are shared
-// because a successful paste hands them to a detached clipboard-restore thread.
-std::optional<QString> paste_text(const std::shared_ptr<AppHandle>& app, ScriptRunner& scripts,
-                                  const std::shared_ptr<Clock>& clock, const PasteRequest& request);
+// The user's own clipboard text, owed back once the target has read the pasted one.
+struct ClipboardRestore {
+    QString saved;
+    QString pasted;
+};
+
+struct PasteOutcome {
+    std::optional<QString> error;  // nothing on success
+    // Set after a successful paste over clipboard text: the caller answers first, then
+    // runs restore_clipboard before anything else reads the clipboard.
+    std::optional<ClipboardRestore> restore;
+};
+
+PasteOutcome paste_text(AppHandle& app, ScriptRunner& scripts, Clock& clock, const PasteRequest& request);
+
+// Waits until the target has read the pasted text, then puts the user's text back, but
+// only while the clipboard still holds the pasted text: what the user copied meanwhile wins.
+void restore_clipboard(AppHandle& app, Clock& clock, const ClipboardRestore& restore);
 
 std::optional<QString> focus_infloww(Opener& opener);
 

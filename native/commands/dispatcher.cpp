@@ -31,14 +31,19 @@ const QStringList& Dispatcher::command_names() {
 
 bool Dispatcher::has_command(const QString& name) const { return find_command(name) != nullptr; }
 
+bool Dispatcher::runs_on_worker(const QString& name) const {
+    const Command* command = find_command(name);
+    return command != nullptr && command->runs == Runs::on_worker;
+}
+
 CommandAnswer Dispatcher::dispatch(const QString& name, const QJsonObject& arguments) const {
     const Command* command = find_command(name);
     if (command == nullptr) {
-        return CommandAnswer{false, QJsonValue::Null, QStringLiteral("unknown command: %1").arg(name)};
+        return CommandAnswer{false, QJsonValue::Null, QStringLiteral("unknown command: %1").arg(name), {}};
     }
     const Result<CommandArgs> args = convert_arguments(command->name, command->args, arguments);
     if (!args.is_ok()) {
-        return CommandAnswer{false, QJsonValue::Null, args.error()};
+        return CommandAnswer{false, QJsonValue::Null, args.error(), {}};
     }
     return command->body(context_, args.value());
 }

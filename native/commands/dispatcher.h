@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 namespace pb {
@@ -30,6 +31,9 @@ struct CommandAnswer {
     bool ok = true;
     QJsonValue value;
     QString error;
+    // The rest of the command's work, which need not hold up its answer (the clipboard
+    // restore after a paste). Whoever sends the answer runs it next, before the next command.
+    std::function<void()> follow_up;
 };
 
 class Dispatcher {
@@ -38,6 +42,8 @@ public:
 
     static const QStringList& command_names();
     bool has_command(const QString& name) const;
+    // True for a known command whose body must run on the command worker.
+    bool runs_on_worker(const QString& name) const;
     // Unknown names and bad arguments are answered with a clear error text, the body
     // not run.
     CommandAnswer dispatch(const QString& name, const QJsonObject& arguments) const;

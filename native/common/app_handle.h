@@ -9,7 +9,7 @@ namespace pb {
 
 // What the core needs from the desktop shell. The real implementation lives in
 // native/shell and forwards window and clipboard work to the GUI thread, so every
-// method may be called from any thread (commands, watchers, hotkey and restore threads).
+// method may be called from any thread (the command worker and the watcher threads).
 // Tests use an in-memory fake.
 class AppHandle {
 public:
@@ -17,7 +17,8 @@ public:
 
     // The clipboard's text, or nothing when it holds no text or cannot be read.
     virtual std::optional<QString> read_clipboard_text() = 0;
-    // Nothing on success, the clipboard's own error text on failure.
+    // Nothing once the text is handed over, the clipboard's own error text otherwise. A
+    // refusal by the system shows only when reading back (write_clipboard_confirmed).
     virtual std::optional<QString> write_clipboard_text(const QString& text) = 0;
 
     // Event sends never report failure: background work ignores it anyway.

@@ -1,5 +1,6 @@
 #include "common/text.h"
 
+#include <QStringDecoder>
 #include <QUtf8StringView>
 
 namespace pb {
@@ -62,7 +63,10 @@ void append_code_point(QString& out, char32_t cp) {
 
 QString decode_utf8_lossy(const QByteArray& bytes) {
     if (QUtf8StringView(bytes).isValidUtf8()) {
-        return QString::fromUtf8(bytes);
+        // QString::fromUtf8 drops a leading byte-order mark; the slow path below keeps
+        // it, and a text must not decode differently because a later byte is broken.
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+        return decoder(bytes);
     }
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
     const qsizetype size = bytes.size();

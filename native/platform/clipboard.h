@@ -11,7 +11,8 @@ namespace pb {
 
 // The clipboard's text, or nothing when it holds no text or cannot be read.
 std::optional<QString> read_clipboard_text();
-// Nothing on success, a short error text when the clipboard did not take the text.
+// Nothing once the text is handed to the system clipboard, an error text when there is
+// none. Taking it is not confirmed here: see write_clipboard_confirmed.
 std::optional<QString> write_clipboard_text(const QString& text);
 
 }  // namespace pb

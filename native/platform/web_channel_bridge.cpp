@@ -17,8 +17,8 @@ void WebChannelBridge::call(qint64 id, const QString& name, const QJsonValue& ar
         answer(id, BridgeAnswer::failure(QStringLiteral("arguments of %1 must be an object").arg(name)));
         return;
     }
-    // A facility may answer later (network, updater); the page must still get one answer
-    // only, and none once its window is gone.
+    // A facility or a command may answer later (network, updater, the command worker); the
+    // page must still get one answer only, and none once its window is gone.
     auto done = std::make_shared<bool>(false);
     const FacilityReply reply = [self = QPointer<WebChannelBridge>(this), id, done](const BridgeAnswer& result) {
         if (*done || !self) return;
@@ -44,7 +44,7 @@ void WebChannelBridge::route(const QString& name, const QJsonObject& arguments, 
                                     routes_.find_window};
         routes_.facilities->call(name, arguments, caller, reply);
     } else if (routes_.has_command && routes_.has_command(name)) {
-        reply(routes_.run_command(name, arguments));
+        routes_.run_command(name, arguments, reply);
     } else {
         reply(BridgeAnswer::failure(QStringLiteral("unknown command: %1").arg(name)));
     }

@@ -17,8 +17,8 @@ namespace pb {
 // How the bridge reaches the native core: the command table and the facility registry.
 struct BridgeRoutes {
     std::function<bool(const QString& name)> has_command;
-    // Runs one command to completion on the calling (main) thread.
-    std::function<BridgeAnswer(const QString& name, const QJsonObject& args)> run_command;
+    // Starts one command; `reply` is called exactly once, on the main thread, now or later.
+    std::function<void(const QString& name, const QJsonObject& args, const FacilityReply& reply)> run_command;
     const FacilityRegistry* facilities = nullptr;
     std::function<QWindow*(const QString& label)> find_window;
 };

@@ -3,10 +3,6 @@
 #include "bridge/capture_paste.h"
 #include "bridge/chat_reader.h"
 #include "common/text.h"
-#include "shell/fatal.h"
-
-#include <system_error>
-#include <thread>
 
 namespace pb {
 
@@ -32,11 +28,7 @@ void HotkeyHandler::on_shortcut(const Shortcut& shortcut, ShortcutState state) c
     if (!registered_ || shortcut != *registered_ || state != ShortcutState::pressed) {
         return;
     }
-    try {
-        std::thread(routine_).detach();
-    } catch (const std::system_error&) {
-        fatal(QStringLiteral("failed to spawn thread"));
-    }
+    on_press_();
 }
 
 }  // namespace pb

@@ -16,18 +16,19 @@ namespace pb {
 void run_hotkey_routine(AppHandle& app, ScriptRunner& scripts, Clock& clock, const LiveState& live);
 
 // The global-shortcut handler: compares each report with the registered shortcut and,
-// for a press, starts `routine` on its own detached thread. No debounce: two presses
-// run two routines side by side. A thread that cannot start ends the process.
+// for a press, calls `on_press`, which must not block (the app queues the routine on the
+// command worker, so a capture never runs beside a paste). No debounce: two presses run
+// two routines, one after the other.
 class HotkeyHandler {
 public:
-    explicit HotkeyHandler(std::function<void()> routine) : routine_(std::move(routine)) {}
+    explicit HotkeyHandler(std::function<void()> on_press) : on_press_(std::move(on_press)) {}
 
     // Set once the facility has registered the shortcut and numbered it.
     void remember(const Shortcut& registered) { registered_ = registered; }
     void on_shortcut(const Shortcut& shortcut, ShortcutState state) const;
 
 private:
-    std::function<void()> routine_;
+    std::function<void()> on_press_;
     std::optional<Shortcut> registered_;
 };
 

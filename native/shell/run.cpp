@@ -2,6 +2,7 @@
 
 #include "bridge/opener.h"
 #include "bridge/script_runner.h"
+#include "commands/command_worker.h"
 #include "commands/dispatcher.h"
 #include "live/live_state.h"
 #include "live/watchers.h"
@@ -48,12 +49,18 @@ void check_display() {
 #endif
 }
 
-BridgeRoutes bridge_routes(const Dispatcher& dispatcher, const FacilityRegistry& facilities) {
+// Answers from the command worker reach the pages as queued calls on the GUI thread.
+void deliver_on_gui_thread(std::function<void()> work) {
+    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
+}
+
+BridgeRoutes bridge_routes(const Dispatcher& dispatcher, CommandWorker& worker, const FacilityRegistry& facilities) {
     BridgeRoutes routes;
     routes.has_command = [&dispatcher](const QString& name) { return dispatcher.has_command(name); };
-    routes.run_command = [&dispatcher](const QString& name, const QJsonObject& args) {
-        const CommandAnswer answer = dispatcher.dispatch(name, args);
-        return answer.ok ? BridgeAnswer::success(answer.value) : BridgeAnswer::failure(answer.error);
+    routes.run_command = [&worker](const QString& name, const QJsonObject& args, const FacilityReply& reply) {
+        worker.run(name, args, [reply](const CommandAnswer& answer) {
+            reply(answer.ok ? BridgeAnswer::success(answer.value) : BridgeAnswer::failure(answer.error));
+        });
     };
     routes.facilities = &facilities;
     return routes;
@@ -80,21 +87,20 @@ void run(int argc, char** argv) {
     auto scripts = std::make_shared<OsascriptRunner>();
     const std::shared_ptr<Clock> clock = shared_system_clock();
 
+    const Dispatcher dispatcher(CoreContext{app, live, scripts, std::shared_ptr<Opener>(make_platform_opener()), clock});
     FacilityRegistry facilities;
+    std::unique_ptr<CommandWorker> worker;
     std::unique_ptr<GlobalShortcut> shortcut;
-    HotkeyHandler hotkey([app, scripts, clock, live] { run_hotkey_routine(*app, *scripts, *clock, *live); });
+    HotkeyHandler hotkey([&worker, app, scripts, clock, live] {
+        worker->post([app, scripts, clock, live] { run_hotkey_routine(*app, *scripts, *clock, *live); });
+    });
     try {
+        worker = std::make_unique<CommandWorker>(dispatcher, deliver_on_gui_thread);
         register_facilities(facilities);
         shortcut = register_global_shortcut(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Space,
                                             [&hotkey](const Shortcut& s, ShortcutState state) { hotkey.on_shortcut(s, state); });
         hotkey.remember(shortcut->shortcut());
-    } catch (const std::exception& error) {
-        fatal(QStringLiteral("running the application failed: %1").arg(QString::fromUtf8(error.what())));
-    }
-
-    const Dispatcher dispatcher(CoreContext{app, live, scripts, std::shared_ptr<Opener>(make_platform_opener()), clock});
-    try {
-        windows.create(window_table(), bridge_routes(dispatcher, facilities));
+        windows.create(window_table(), bridge_routes(dispatcher, *worker, facilities));
     } catch (const std::exception& error) {
         fatal(QStringLiteral("running the application failed: %1").arg(QString::fromUtf8(error.what())));
     }

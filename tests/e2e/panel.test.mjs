@@ -57,6 +57,30 @@ describe("the panel in the running app", { skip }, () => {
     await storeFields(app, { autoSend: false });
   });
 
+  test("a double click on a draft with auto-send on sends one reply with one Return", async () => {
+    await app.infloww.setSelection("are you still up?");
+    await pressHotkey();
+    const drafts = await waitFor(async () => {
+      const field = await page.$eval(".panel-field", (f) => f.value);
+      const texts = await draftTexts(page);
+      return field === "are you still up?" && texts.length === 3 ? texts : null;
+    }, "drafts for the selection");
+    await app.infloww.setSelection(null);
+    await writeComposer(app, "");
+    await storeFields(app, { autoSend: true });
+    const keysBefore = (await app.infloww.keys()).length;
+    const chatBefore = await readChat(app);
+
+    await page.click(".panel-draft:nth-of-type(2)", { clickCount: 2 });
+    await waitForPanel(page, async () => (await readChat(app)).endsWith(`${drafts[1]}\n`), "the reply sent into the chat");
+    // Commands that touch Infloww run one at a time in arrival order: once this one has
+    // answered, a second paste from the double click would already have run.
+    assert.equal((await app.call("panel", "probe_infloww")).ok, true);
+    assert.deepEqual(await lastKeys(app, keysBefore), ["cmd+v", "return"]);
+    assert.equal(await readChat(app), `${chatBefore}${drafts[1]}\n`);
+    await storeFields(app, { autoSend: false });
+  });
+
   test("live mode drafts a copied fan message; a click replaces the composer's text in Infloww", async () => {
     await app.call("panel", "hide_panel");
     await writeComposer(app, "half-typed draft");

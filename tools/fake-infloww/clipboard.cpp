@@ -1,7 +1,9 @@
 #include "clipboard.h"
 
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QThread>
 
 namespace pb::fake {
 
@@ -9,6 +11,7 @@ namespace {
 
 const QString kClipboardFile = QStringLiteral("clipboard.txt");
 constexpr int kXclipTimeoutMs = 5000;
+constexpr int kOwnershipPollMs = 5;
 
 class FileClipboard final : public Clipboard {
 public:
@@ -53,6 +56,12 @@ public:
         xclip.write(text.toUtf8());
         xclip.closeWriteChannel();
         xclip.waitForFinished(kXclipTimeoutMs);
+        // xclip's parent can exit before its background half owns the selection; a real
+        // copy is done once it returns, so wait until the text can be read back.
+        QDeadlineTimer deadline(kXclipTimeoutMs);
+        while (read() != text && !deadline.hasExpired()) {
+            QThread::msleep(kOwnershipPollMs);
+        }
     }
 };
 

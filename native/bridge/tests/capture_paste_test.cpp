@@ -171,9 +171,12 @@ TEST(PasteText, SequencesAndClipboardOutcomes) {
         rig.scripts.answer(PASTE_KEYSTROKE_SCRIPT, c.paste_run);
         rig.scripts.answer(paste_and_send_script(), c.paste_run);
 
-        const std::optional<QString> error = paste_text(rig.app, rig.scripts, rig.clock, c.request);
+        const PasteOutcome outcome = paste_text(*rig.app, rig.scripts, *rig.clock, c.request);
+        if (outcome.restore) {
+            restore_clipboard(*rig.app, *rig.clock, *outcome.restore);
+        }
 
-        EXPECT_EQ(error, c.error) << c.name;
+        EXPECT_EQ(outcome.error, c.error) << c.name;
         ASSERT_TRUE(rig.app->wait_for_clipboard_writes(c.writes.size())) << c.name;
         EXPECT_EQ(rig.app->clipboard_writes(), c.writes) << c.name;
         EXPECT_EQ(rig.app->clipboard(), c.after) << c.name;
@@ -181,22 +184,45 @@ TEST(PasteText, SequencesAndClipboardOutcomes) {
     }
 }
 
-TEST(PasteText, RestoreHappensAfterTheCommandAnswers) {
-    Rig rig;
-    rig.app->set_clipboard("earlier");
-    // Hold the restore thread inside its wait until the paste has answered.
-    std::mutex gate;
-    std::unique_lock held(gate);
-    rig.clock->set_sleep_hook([&](std::chrono::milliseconds d) {
-        if (d.count() == 220) {
-            std::lock_guard pass(gate);
-        }
-    });
-    EXPECT_EQ(paste_text(rig.app, rig.scripts, rig.clock, {"reply", false, std::nullopt, false}), std::nullopt);
-    EXPECT_EQ(rig.app->clipboard(), "reply");
-    held.unlock();
-    ASSERT_TRUE(rig.app->wait_for_clipboard_writes(2));
-    EXPECT_EQ(rig.app->clipboard(), "earlier");
+TEST(PasteText, TypesNothingUntilTheClipboardShowsTheReply) {
+    struct Case {
+        const char* name;
+        std::optional<int> lag;  // reads before the write shows; nothing: never
+        std::optional<QString> error;
+        std::vector<QString> scripts;
+    };
+    const std::vector<Case> cases = {
+        {"shown on the third read", 3, std::nullopt, {PASTE_KEYSTROKE_SCRIPT}},
+        {"never shown: refused", std::nullopt, "clipboard write failed: the system clipboard did not accept the text", {}},
+    };
+    for (const Case& c : cases) {
+        Rig rig;
+        rig.app->set_clipboard("earlier");
+        rig.app->set_write_lag(c.lag);
+        const PasteOutcome outcome = paste_text(*rig.app, rig.scripts, *rig.clock, {"reply", false, std::nullopt, false});
+        EXPECT_EQ(outcome.error, c.error) << c.name;
+        EXPECT_EQ(rig.scripts.scripts(), c.scripts) << c.name;
+    }
+}
+
+TEST(RestoreClipboard, PutsTheUserTextBackOnlyOverThePastedReply) {
+    struct Case {
+        const char* name;
+        std::optional<QString> at_restore;  // the clipboard once the target has read it
+        std::optional<QString> after;
+    };
+    const std::vector<Case> cases = {
+        {"still the reply", "reply", "mine"},
+        {"the user copied meanwhile", "copied later", "copied later"},
+        {"no text any more", std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        Rig rig;
+        rig.clock->set_sleep_hook([&](std::chrono::milliseconds) { rig.app->set_clipboard(c.at_restore); });
+        restore_clipboard(*rig.app, *rig.clock, {"mine", "reply"});
+        EXPECT_EQ(rig.app->clipboard(), c.after) << c.name;
+        EXPECT_EQ(rig.clock->sleeps_ms(), std::vector<long long>{220}) << c.name;
+    }
 }
 
 class RecordingOpener final : public Opener {

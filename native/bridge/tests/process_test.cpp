@@ -14,7 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -191,13 +190,7 @@ public:
             return file.errorString();
         }
         file.write(text.toUtf8());
-        ++writes_;
-        written_.notify_all();
         return std::nullopt;
-    }
-    bool wait_for_writes(int count) {
-        std::unique_lock lock(mutex_);
-        return written_.wait_for(lock, std::chrono::seconds(5), [&] { return writes_ >= count; });
     }
     void emit_all(const QString&, const QJsonValue&) override {}
     void emit_to(const QString&, const QString&, const QJsonValue&) override {}
@@ -210,8 +203,6 @@ public:
 private:
     QString path_;
     std::mutex mutex_;
-    std::condition_variable written_;
-    int writes_ = 0;
 };
 
 TEST_F(FakeInfloww, PasteAndSendReachesTheChat) {
@@ -222,8 +213,10 @@ TEST_F(FakeInfloww, PasteAndSendReachesTheChat) {
     const auto app = std::make_shared<FileClipboardApp>(state_.filePath("clipboard.txt"));
     const auto clock = std::make_shared<testing::FakeClock>();
 
-    EXPECT_EQ(paste_text(app, scripts_, clock, {"sure, sending it now", true, "Infloww", true}), std::nullopt);
-    ASSERT_TRUE(app->wait_for_writes(2));
+    const PasteOutcome outcome = paste_text(*app, scripts_, *clock, {"sure, sending it now", true, "Infloww", true});
+    EXPECT_EQ(outcome.error, std::nullopt);
+    ASSERT_TRUE(outcome.restore);
+    restore_clipboard(*app, *clock, *outcome.restore);
 
     EXPECT_EQ(get("keys.log"), "activate Infloww\ncmd+a\ndelete\ncmd+v\nreturn\n");
     EXPECT_EQ(get("chat.txt"), "hey you there\nsure, sending it now\n");
@@ -237,7 +230,8 @@ TEST_F(FakeInfloww, FailedPasteScriptGivesItsErrorAndTheClipboardBack) {
     put("paste_exit_status", "1");
     put("paste_stderr", "execution error: System Events got an error: Can’t get process. (-1728)\n");
     const auto app = std::make_shared<FileClipboardApp>(state_.filePath("clipboard.txt"));
-    EXPECT_EQ(paste_text(app, scripts_, std::make_shared<testing::FakeClock>(), {"reply", false, std::nullopt, false}),
+    testing::FakeClock clock;
+    EXPECT_EQ(paste_text(*app, scripts_, clock, {"reply", false, std::nullopt, false}).error,
               QString::fromUtf8("execution error: System Events got an error: Can’t get process. (-1728)"));
     EXPECT_EQ(get("clipboard.txt"), "my own notes");
     EXPECT_EQ(get("keys.log"), "<absent>");

@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace pb::testing {
@@ -31,6 +32,9 @@ public:
     std::optional<QString> read_clipboard_text() override {
         std::lock_guard lock(mutex_);
         ++clipboard_reads_;
+        if (unseen_write_ && reads_until_shown_ && (*reads_until_shown_)-- <= 1) {
+            clipboard_ = std::exchange(unseen_write_, std::nullopt);
+        }
         if (fail_reads_) {
             return std::nullopt;
         }
@@ -42,7 +46,12 @@ public:
         if (write_error_) {
             return write_error_;
         }
-        clipboard_ = text;
+        if (write_lag_ != std::optional<int>(0)) {
+            unseen_write_ = text;
+            reads_until_shown_ = write_lag_;
+        } else {
+            clipboard_ = text;
+        }
         clipboard_writes_.push_back(text);
         changed_.notify_all();
         return std::nullopt;
@@ -100,6 +109,12 @@ public:
         std::lock_guard lock(mutex_);
         fail_reads_ = fail;
     }
+    // Writes that report success but show on the clipboard only from this many reads on
+    // (X11 taking ownership); nothing: never (another client keeps the selection).
+    void set_write_lag(std::optional<int> reads) {
+        std::lock_guard lock(mutex_);
+        write_lag_ = reads;
+    }
     // Nothing makes writes succeed again.
     void set_write_error(std::optional<QString> error) {
         std::lock_guard lock(mutex_);
@@ -149,6 +164,9 @@ private:
     std::optional<QString> clipboard_;
     bool fail_reads_ = false;
     std::optional<QString> write_error_;
+    std::optional<int> write_lag_ = 0;
+    std::optional<QString> unseen_write_;
+    std::optional<int> reads_until_shown_;
     std::optional<bool> panel_visible_ = false;
     std::vector<QString> clipboard_writes_;
     int clipboard_reads_ = 0;

@@ -50,6 +50,8 @@ TEST(DecodeUtf8Lossy, ReplacesEachMaximalInvalidSubpartOnce) {
         {"never a lead byte", "\xF5x\xFF", r + "x" + r},
         {"broken then valid", "\xE2\x82\xE2\x82\xAC", r + QString::fromUtf8("€")},
         {"nul kept", QByteArray("a\0b", 3), QString(QStringLiteral("a")) + QChar(0) + "b"},
+        {"byte-order mark kept, valid rest", "\xEF\xBB\xBFhi", QString(QChar(0xFEFF)) + "hi"},
+        {"byte-order mark kept, broken rest", "\xEF\xBB\xBFhi\x80", QString(QChar(0xFEFF)) + "hi" + r},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(decode_utf8_lossy(c.bytes), c.expected) << c.name;

@@ -41,11 +41,10 @@ protected:
         r.has_command = [](const QString& name) {
             return name == "get_live_mode" || name == "paste_text" || name == "capture_selection";
         };
-        r.run_command = [this](const QString& name, const QJsonObject& args) {
+        r.run_command = [this](const QString& name, const QJsonObject& args, const FacilityReply& reply) {
             last_args = args;
-            if (name == "paste_text") return BridgeAnswer::failure("osascript failed: boom");
             if (name == "capture_selection") throw std::runtime_error("failed to spawn thread");
-            return BridgeAnswer::success(true);
+            reply(name == "paste_text" ? BridgeAnswer::failure("osascript failed: boom") : BridgeAnswer::success(true));
         };
         r.facilities = &facilities;
         return r;

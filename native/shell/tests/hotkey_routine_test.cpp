@@ -8,8 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <condition_variable>
-#include <mutex>
 #include <optional>
 
 namespace pb {
@@ -93,29 +91,10 @@ TEST(HotkeyRoutine, OpensThePanelOnceWithTheRightTextAndSource) {
     }
 }
 
-class RoutineCounter {
-public:
-    void run() {
-        std::lock_guard lock(mutex_);
-        ++runs_;
-        changed_.notify_all();
-    }
-    int wait_for(int count) {
-        std::unique_lock lock(mutex_);
-        changed_.wait_for(lock, std::chrono::seconds(5), [&] { return runs_ >= count; });
-        return runs_;
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    int runs_ = 0;
-};
-
 TEST(HotkeyHandler, RunsTheRoutineOnlyForPressesOfTheRegisteredShortcut) {
     const Shortcut registered{Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Space, 3};
-    RoutineCounter counter;
-    HotkeyHandler handler([&counter] { counter.run(); });
+    int presses = 0;
+    HotkeyHandler handler([&presses] { ++presses; });
 
     handler.on_shortcut(registered, ShortcutState::pressed);  // not yet registered
     handler.remember(registered);
@@ -127,9 +106,7 @@ TEST(HotkeyHandler, RunsTheRoutineOnlyForPressesOfTheRegisteredShortcut) {
     handler.on_shortcut(registered, ShortcutState::pressed);
     handler.on_shortcut(registered, ShortcutState::pressed);
 
-    EXPECT_EQ(counter.wait_for(2), 2);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(counter.wait_for(2), 2);
+    EXPECT_EQ(presses, 2);
 }
 
 }  // namespace

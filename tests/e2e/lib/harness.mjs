@@ -58,7 +58,9 @@ export async function pressKeys(...keys) {
 
 export const pressHotkey = () => pressKeys("ctrl+shift+space");
 
-/** Puts text on the X clipboard (xclip keeps owning it in the background). */
+/** Puts text on the X clipboard (xclip keeps owning it in the background). Returns once
+ * the text can be read back: xclip's parent may exit before its background half owns
+ * the selection. */
 export async function setClipboard(text) {
   await new Promise((resolve, reject) => {
     const xclip = spawn("xclip", ["-selection", "clipboard", "-i"], { stdio: ["pipe", "ignore", "ignore"] });
@@ -66,6 +68,11 @@ export async function setClipboard(text) {
     xclip.once("exit", (code) => (code === 0 ? resolve() : reject(new Error(`xclip exited with ${code}`))));
     xclip.stdin.end(text);
   });
+  const deadline = Date.now() + 5000;
+  while ((await readClipboard()) !== text) {
+    if (Date.now() > deadline) throw new Error("the X clipboard did not take the text");
+    await new Promise((r) => setTimeout(r, 5));
+  }
 }
 
 /** The X clipboard's text, or null when it holds none. */
