@@ -71,7 +71,7 @@ describe("the panel in the running app", { skip }, () => {
     const keysBefore = (await app.infloww.keys()).length;
     const chatBefore = await readChat(app);
 
-    await page.click(".panel-draft:nth-of-type(2)", { clickCount: 2 });
+    await page.click(".panel-draft:nth-of-type(2)", { count: 2 });
     await waitForPanel(page, async () => (await readChat(app)).endsWith(`${drafts[1]}\n`), "the reply sent into the chat");
     // Commands that touch Infloww run one at a time in arrival order: once this one has
     // answered, a second paste from the double click would already have run.
