@@ -2,6 +2,7 @@
 
 #include "common/text.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace pb {
@@ -32,6 +33,23 @@ constexpr milliseconds kRestoreDelay{220};
 // turns on X11; one that has not after this long did not take it.
 constexpr milliseconds kWriteConfirmDeadline{500};
 constexpr milliseconds kWriteConfirmPoll{10};
+// How often the countdown looks for a cancel: well under what a person notices.
+constexpr milliseconds kCountdownPoll{50};
+
+// Nothing for a script that ran and exited 0, else the error text a command answers.
+std::optional<QString> script_failure(const ScriptRun& run) {
+    if (!run.launched) {
+        return QStringLiteral("osascript failed: ") + run.launch_error;
+    }
+    if (run.exit_status != 0) {
+        return trim_unicode(decode_utf8_lossy(run.stderr_bytes));
+    }
+    return std::nullopt;
+}
+
+int whole_seconds_left(milliseconds left) {
+    return static_cast<int>((std::max(left, milliseconds(0)).count() + 999) / 1000);
+}
 
 }  // namespace
 
@@ -94,20 +112,17 @@ PasteOutcome paste_text(AppHandle& app, ScriptRunner& scripts, Clock& clock, con
     clock.sleep_for(kBeforePaste);
 
     const ScriptRun run = scripts.run(request.also_send ? paste_and_send_script() : PASTE_KEYSTROKE_SCRIPT);
-    if (run.launched && run.exit_status == 0) {
+    if (auto failure = script_failure(run)) {
+        // Nothing was pasted, so the user's earlier text goes back at once.
         if (saved) {
-            return {std::nullopt, ClipboardRestore{*saved, request.text}};
+            app.write_clipboard_text(*saved);
         }
-        return {};
+        return {failure, std::nullopt};
     }
-    // Nothing was pasted, so the user's earlier text goes back at once.
     if (saved) {
-        app.write_clipboard_text(*saved);
+        return {std::nullopt, ClipboardRestore{*saved, request.text}};
     }
-    if (!run.launched) {
-        return {QStringLiteral("osascript failed: ") + run.launch_error, std::nullopt};
-    }
-    return {trim_unicode(decode_utf8_lossy(run.stderr_bytes)), std::nullopt};
+    return {};
 }
 
 void restore_clipboard(AppHandle& app, Clock& clock, const ClipboardRestore& restore) {
@@ -115,6 +130,38 @@ void restore_clipboard(AppHandle& app, Clock& clock, const ClipboardRestore& res
     if (app.read_clipboard_text() == restore.pasted) {
         app.write_clipboard_text(restore.saved);
     }
+}
+
+DelayedSendOutcome send_after_countdown(AppHandle& app, ScriptRunner& scripts, Clock& clock, SendCountdown& countdown,
+                                        const DelayedSend& send) {
+    countdown.begin();
+    const Clock::time_point end = clock.now() + send.delay;
+    int shown = whole_seconds_left(send.delay);
+    app.show_send_countdown(shown);
+    if (send.restore) {
+        restore_clipboard(app, clock, *send.restore);
+    }
+    while (!countdown.cancelled() && clock.now() < end) {
+        clock.sleep_for(std::min(kCountdownPoll, std::chrono::duration_cast<milliseconds>(end - clock.now())));
+        const int left = whole_seconds_left(std::chrono::duration_cast<milliseconds>(end - clock.now()));
+        if (left > 0 && left != shown) {
+            shown = left;
+            app.show_send_countdown(shown);
+        }
+    }
+    const bool go = countdown.finish();
+    app.show_send_countdown(std::nullopt);
+    if (!go) {
+        return {std::nullopt, false};
+    }
+    if (send.target_app) {
+        scripts.run(activation_script(*send.target_app));
+        clock.sleep_for(kActivationSettle);
+    }
+    if (auto failure = script_failure(scripts.run(RETURN_KEYSTROKE_SCRIPT))) {
+        return {failure, false};
+    }
+    return {std::nullopt, true};
 }
 
 std::optional<QString> focus_infloww(Opener& opener) {

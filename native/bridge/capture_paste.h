@@ -2,11 +2,13 @@
 
 #include "bridge/opener.h"
 #include "bridge/script_runner.h"
+#include "bridge/send_countdown.h"
 #include "common/app_handle.h"
 #include "common/clock.h"
 
 #include <QString>
 
+#include <chrono>
 #include <optional>
 
 namespace pb {
@@ -53,6 +55,25 @@ PasteOutcome paste_text(AppHandle& app, ScriptRunner& scripts, Clock& clock, con
 // Waits until the target has read the pasted text, then puts the user's text back, but
 // only while the clipboard still holds the pasted text: what the user copied meanwhile wins.
 void restore_clipboard(AppHandle& app, Clock& clock, const ClipboardRestore& restore);
+
+// An automatic Return held back so the chatter can still stop it.
+struct DelayedSend {
+    std::chrono::milliseconds delay{0};
+    std::optional<QString> target_app;
+    // The paste's own restore, which falls inside the window.
+    std::optional<ClipboardRestore> restore;
+};
+
+struct DelayedSendOutcome {
+    std::optional<QString> error;  // the Return's script failed
+    bool sent = false;
+};
+
+// After a paste without Return: shows the countdown, puts the user's clipboard text back,
+// waits out the delay unless cancelled, then brings the target to the front again and
+// presses Return. A cancelled send leaves the text typed.
+DelayedSendOutcome send_after_countdown(AppHandle& app, ScriptRunner& scripts, Clock& clock, SendCountdown& countdown,
+                                        const DelayedSend& send);
 
 std::optional<QString> focus_infloww(Opener& opener);
 

@@ -5,10 +5,19 @@
 namespace pb {
 namespace {
 
-bool is_optional(ArgType type) { return type == ArgType::optional_text || type == ArgType::optional_flag; }
+bool is_optional(ArgType type) {
+    return type == ArgType::optional_text || type == ArgType::optional_flag || type == ArgType::optional_number;
+}
 
 QJsonValue::Type json_type_of(ArgType type) {
-    return type == ArgType::text || type == ArgType::optional_text ? QJsonValue::String : QJsonValue::Bool;
+    switch (type) {
+    case ArgType::text:
+    case ArgType::optional_text: return QJsonValue::String;
+    case ArgType::flag:
+    case ArgType::optional_flag: return QJsonValue::Bool;
+    case ArgType::optional_number: return QJsonValue::Double;
+    }
+    return QJsonValue::Undefined;
 }
 
 QString describe_expected(ArgType type) {
@@ -17,6 +26,7 @@ QString describe_expected(ArgType type) {
     case ArgType::flag: return QStringLiteral("a boolean");
     case ArgType::optional_text: return QStringLiteral("a string or null");
     case ArgType::optional_flag: return QStringLiteral("a boolean or null");
+    case ArgType::optional_number: return QStringLiteral("a number or null");
     }
     return {};
 }
@@ -42,6 +52,14 @@ std::optional<QString> CommandArgs::optional_text(const QString& key) const {
         return std::nullopt;
     }
     return value.toString();
+}
+
+std::optional<double> CommandArgs::optional_number(const QString& key) const {
+    const QJsonValue value = values_.value(key);
+    if (!value.isDouble()) {
+        return std::nullopt;
+    }
+    return value.toDouble();
 }
 
 Result<CommandArgs> convert_arguments(const QString& command, const std::vector<ArgSpec>& specs,

@@ -15,6 +15,7 @@ enum class ArgType {
     flag,           // a JSON boolean, required
     optional_text,  // a string; absent or null means none
     optional_flag,  // a boolean; absent or null means false
+    optional_number,  // a number; absent or null means none
 };
 
 struct ArgSpec {
@@ -29,6 +30,7 @@ public:
     QString text(const QString& key) const { return values_.value(key).toString(); }
     bool flag(const QString& key) const { return values_.value(key).toBool(false); }
     std::optional<QString> optional_text(const QString& key) const;
+    std::optional<double> optional_number(const QString& key) const;
 
 private:
     friend Result<CommandArgs> convert_arguments(const QString& command, const std::vector<ArgSpec>& specs,

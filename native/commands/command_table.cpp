@@ -22,6 +22,41 @@ Result<QString> fan_line(const CoreContext& context) {
     return read_infloww_fan_line(*context.scripts, [live] { return live->recent_self_replies(); });
 }
 
+// The longest countdown a chatter can set before an automatic Return.
+constexpr double kMaxSendDelayMs = 5000;
+
+// With `sendDelayMs` and `alsoSend`, the Return waits out a countdown that can be cancelled,
+// and the answer says "sent" or "cancelled"; otherwise it is null.
+CommandAnswer paste(const CoreContext& c, const CommandArgs& a) {
+    const std::optional<double> delay_ms = a.optional_number("sendDelayMs");
+    if (delay_ms && !(*delay_ms >= 0 && *delay_ms <= kMaxSendDelayMs)) {
+        return error(QStringLiteral("invalid args `sendDelayMs` for command `paste_text`: expected 0 to 5000"));
+    }
+    const bool delayed = a.flag("alsoSend") && delay_ms.value_or(0) > 0;
+    const PasteRequest request{a.text("text"), a.flag("alsoSend") && !delayed, a.optional_text("targetApp"),
+                               a.flag("replaceExisting")};
+    const PasteOutcome outcome = paste_text(*c.app, *c.scripts, *c.clock, request);
+    if (outcome.error) {
+        return error(*outcome.error);
+    }
+    if (delayed) {
+        const DelayedSend send{std::chrono::milliseconds(static_cast<long long>(*delay_ms)), request.target_app,
+                               outcome.restore};
+        const DelayedSendOutcome sent = send_after_countdown(*c.app, *c.scripts, *c.clock, *c.countdown, send);
+        if (sent.error) {
+            return error(*sent.error);
+        }
+        return value(sent.sent ? QStringLiteral("sent") : QStringLiteral("cancelled"));
+    }
+    CommandAnswer answer = null_value();
+    if (outcome.restore) {
+        answer.follow_up = [app = c.app, clock = c.clock, restore = *outcome.restore] {
+            restore_clipboard(*app, *clock, restore);
+        };
+    }
+    return answer;
+}
+
 std::vector<Command> build_table() {
     using Args = const CommandArgs&;
     using Ctx = const CoreContext&;
@@ -54,19 +89,10 @@ std::vector<Command> build_table() {
          {{"text", ArgType::text},
           {"alsoSend", ArgType::flag},
           {"targetApp", ArgType::optional_text},
-          {"replaceExisting", ArgType::optional_flag}},
-         [](Ctx c, Args a) {
-             const PasteRequest request{a.text("text"), a.flag("alsoSend"), a.optional_text("targetApp"),
-                                        a.flag("replaceExisting")};
-             const PasteOutcome outcome = paste_text(*c.app, *c.scripts, *c.clock, request);
-             CommandAnswer answer = from_outcome(outcome.error);
-             if (outcome.restore) {
-                 answer.follow_up = [app = c.app, clock = c.clock, restore = *outcome.restore] {
-                     restore_clipboard(*app, *clock, restore);
-                 };
-             }
-             return answer;
-         }},
+          {"replaceExisting", ArgType::optional_flag},
+          {"sendDelayMs", ArgType::optional_number}},
+         [](Ctx c, Args a) { return paste(c, a); }},
+        {"cancel_send", Runs::at_once, {}, [](Ctx c, Args) { return value(c.countdown->cancel()); }},
         {"set_live_mode", Runs::at_once,
          {{"enabled", ArgType::flag}},
          [](Ctx c, Args a) { c.live->live_enabled = a.flag("enabled"); return null_value(); }},

@@ -2,6 +2,7 @@
 
 #include "bridge/opener.h"
 #include "bridge/script_runner.h"
+#include "bridge/send_countdown.h"
 #include "common/app_handle.h"
 #include "common/clock.h"
 #include "live/live_state.h"
@@ -24,6 +25,7 @@ struct CoreContext {
     std::shared_ptr<ScriptRunner> scripts;
     std::shared_ptr<Opener> opener;
     std::shared_ptr<Clock> clock;
+    std::shared_ptr<SendCountdown> countdown;
 };
 
 // A command's answer: a JSON value (null, bool or string) or one plain error text.

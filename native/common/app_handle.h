@@ -31,6 +31,10 @@ public:
     // Nothing when there is no panel window or the question failed.
     virtual std::optional<bool> panel_visible() = 0;
 
+    // The countdown before an automatic Return: whole seconds left, or nothing once it is
+    // over. The shell shows it (pages, tray) and holds Esc as a global key while it runs.
+    virtual void show_send_countdown(std::optional<int> seconds_left) = 0;
+
     virtual void exit(int status) = 0;
 };
 

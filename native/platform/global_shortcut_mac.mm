@@ -22,6 +22,7 @@ UInt32 carbon_modifiers(Qt::KeyboardModifiers modifiers) {
 
 UInt32 carbon_key(Qt::Key key) {
     if (key == Qt::Key_Space) return kVK_Space;
+    if (key == Qt::Key_Escape) return kVK_Escape;
     throw std::runtime_error("cannot register the global shortcut: unsupported key");
 }
 

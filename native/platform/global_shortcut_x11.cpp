@@ -3,9 +3,11 @@
 #include <QAbstractNativeEventFilter>
 #include <QByteArray>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QtGui/qguiapplication_platform.h>
 
 #include <X11/Xlib.h>
+#include <X11/keysym.h>
 #include <xcb/xcb.h>
 
 #include <array>
@@ -36,6 +38,18 @@ uint16_t x11_modifiers(Qt::KeyboardModifiers modifiers) {
     throw std::runtime_error("cannot register the global shortcut: " + reason);
 }
 
+KeySym x11_keysym(Qt::Key key) {
+    if (key == Qt::Key_Escape) {
+        return XK_Escape;
+    }
+    const int code = static_cast<int>(key);
+    if (code <= 0 || code > 0xff) {
+        fail("only Latin-1 keys and Esc are supported");
+    }
+    // Qt key codes of the Latin-1 range are the X keysyms themselves.
+    return static_cast<KeySym>(code);
+}
+
 class X11GlobalShortcut final : public GlobalShortcut, public QAbstractNativeEventFilter {
 public:
     X11GlobalShortcut(Shortcut shortcut, ShortcutHandler handler) : shortcut_(shortcut), handler_(std::move(handler)) {
@@ -51,12 +65,7 @@ public:
         display_ = x11->display();
         connection_ = x11->connection();
         root_ = DefaultRootWindow(display_);
-        const int key = static_cast<int>(shortcut.key);
-        if (key <= 0 || key > 0xff) {
-            fail("only Latin-1 keys are supported");
-        }
-        // Qt key codes of the Latin-1 range are the X keysyms themselves.
-        keycode_ = static_cast<xcb_keycode_t>(XKeysymToKeycode(display_, static_cast<KeySym>(key)));
+        keycode_ = static_cast<xcb_keycode_t>(XKeysymToKeycode(display_, x11_keysym(shortcut.key)));
         if (keycode_ == 0) {
             fail("the keyboard map has no key for the shortcut");
         }
@@ -108,7 +117,8 @@ private:
                 }
                 xcb_flush(connection_);
                 if (code == XCB_ACCESS) {
-                    fail("Ctrl+Shift+Space is already taken by another program on this display");
+                    fail(QKeySequence(shortcut_.modifiers | shortcut_.key).toString(QKeySequence::PortableText).toStdString() +
+                         " is already taken by another program on this display");
                 }
                 fail("the X server refused the key grab (error " + std::to_string(code) + ")");
             }

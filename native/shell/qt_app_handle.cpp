@@ -3,6 +3,7 @@
 #include "platform/clipboard.h"
 
 #include <QCoreApplication>
+#include <QJsonObject>
 #include <QThread>
 
 namespace pb {
@@ -67,6 +68,14 @@ void QtAppHandle::show_settings() {
 std::optional<bool> QtAppHandle::panel_visible() {
     return ask([windows = windows_]() -> std::optional<bool> {
         return windows ? windows->panel_visible() : std::nullopt;
+    });
+}
+
+void QtAppHandle::show_send_countdown(std::optional<int> seconds_left) {
+    post([this, windows = windows_, seconds_left] {
+        const QJsonValue left = seconds_left ? QJsonValue(*seconds_left) : QJsonValue(QJsonValue::Null);
+        if (windows) windows->emit_all(QStringLiteral("send://countdown"), QJsonObject{{QStringLiteral("secondsLeft"), left}});
+        if (countdown_view_) countdown_view_(seconds_left);
     });
 }
 

@@ -5,6 +5,8 @@
 
 #include <QPointer>
 
+#include <functional>
+
 namespace pb {
 
 // AppHandle for the real app. Calls from the main thread run at once; calls from other
@@ -21,7 +23,12 @@ public:
     void hide_panel() override;
     void show_settings() override;
     std::optional<bool> panel_visible() override;
+    void show_send_countdown(std::optional<int> seconds_left) override;
     void exit(int status) override;
+
+    // What besides the pages shows a send countdown (the tray, the Esc grab). Set once
+    // before the event loop starts; runs on the main thread.
+    void set_countdown_view(std::function<void(std::optional<int>)> view) { countdown_view_ = std::move(view); }
 
 private:
     template <class Work>
@@ -30,6 +37,7 @@ private:
     auto ask(Work work) -> decltype(work());
 
     QPointer<ShellWindows> windows_;
+    std::function<void(std::optional<int>)> countdown_view_;
 };
 
 }  // namespace pb

@@ -10,6 +10,7 @@
 #include "platform/facilities.h"
 #include "platform/global_shortcut.h"
 #include "shell/app_icon.h"
+#include "shell/cancel_key.h"
 #include "shell/fatal.h"
 #include "shell/frontend.h"
 #include "shell/hotkey_routine.h"
@@ -86,8 +87,10 @@ void run(int argc, char** argv) {
     auto app = std::make_shared<QtAppHandle>(windows);
     auto scripts = std::make_shared<OsascriptRunner>();
     const std::shared_ptr<Clock> clock = shared_system_clock();
+    auto countdown = std::make_shared<SendCountdown>();
 
-    const Dispatcher dispatcher(CoreContext{app, live, scripts, std::shared_ptr<Opener>(make_platform_opener()), clock});
+    const Dispatcher dispatcher(
+        CoreContext{app, live, scripts, std::shared_ptr<Opener>(make_platform_opener()), clock, countdown});
     FacilityRegistry facilities;
     std::unique_ptr<CommandWorker> worker;
     std::unique_ptr<GlobalShortcut> shortcut;
@@ -106,7 +109,12 @@ void run(int argc, char** argv) {
     }
 
     // The start-up step.
-    const Tray tray(app, live, QApplication::windowIcon());
+    Tray tray(app, live, countdown, QApplication::windowIcon());
+    CancelKey cancel_key(countdown, grab_escape_key());
+    app->set_countdown_view([&tray, &cancel_key, &windows](std::optional<int> seconds_left) {
+        cancel_key.follow(seconds_left);
+        tray.show_send_countdown(seconds_left, windows.panel_visible().value_or(false));
+    });
     try {
         start_live_watcher(live, app, clock);
         start_infloww_watcher(live, app, scripts, clock);

@@ -21,12 +21,15 @@ constexpr MenuItem kMenuItems[] = {
     {"toggle_live", "Toggle Live Mode"},
     {"settings", "Settings..."},
     {"quit", "Quit parleybird"},
+    {"cancel_send", "Cancel send"},
 };
 
 }  // namespace
 
-void handle_tray_menu(const QString& item_id, AppHandle& app, LiveState* live) {
-    if (item_id == QLatin1String("quit")) {
+void handle_tray_menu(const QString& item_id, AppHandle& app, LiveState* live, SendCountdown* countdown) {
+    if (item_id == QLatin1String("cancel_send") && countdown) {
+        countdown->cancel();
+    } else if (item_id == QLatin1String("quit")) {
         app.exit(0);
     } else if (item_id == QLatin1String("settings")) {
         app.show_settings();
@@ -48,18 +51,31 @@ void handle_tray_click(AppHandle& app) {
     }
 }
 
-Tray::Tray(std::shared_ptr<AppHandle> app, std::shared_ptr<LiveState> live, const QIcon& icon)
+QString tray_tooltip(std::optional<int> seconds_left, bool panel_visible) {
+    if (seconds_left && !panel_visible) {
+        return QStringLiteral("sending in %1\u2026 esc to cancel").arg(*seconds_left);
+    }
+    return QStringLiteral("parleybird");
+}
+
+Tray::Tray(std::shared_ptr<AppHandle> app, std::shared_ptr<LiveState> live, std::shared_ptr<SendCountdown> countdown,
+           const QIcon& icon)
     : menu_(std::make_unique<QMenu>()), icon_(std::make_unique<QSystemTrayIcon>()) {
     for (const MenuItem& item : kMenuItems) {
         QAction* action = menu_->addAction(QString::fromLatin1(item.text));
         const QString id = QString::fromLatin1(item.id);
-        QObject::connect(action, &QAction::triggered, [app, live, id] { handle_tray_menu(id, *app, live.get()); });
+        QObject::connect(action, &QAction::triggered,
+                         [app, live, countdown, id] { handle_tray_menu(id, *app, live.get(), countdown.get()); });
+        if (id == QLatin1String("cancel_send")) {
+            cancel_send_ = action;
+            action->setVisible(false);
+        }
     }
 
     QIcon image = icon;
     image.setIsMask(true);  // a template image: macOS tints it for the menu bar
     icon_->setIcon(image);
-    icon_->setToolTip(QStringLiteral("parleybird"));
+    icon_->setToolTip(tray_tooltip(std::nullopt, false));
 #ifdef Q_OS_MACOS
     // Qt opens an attached menu on any click on macOS; the left click must toggle the
     // panel instead, so the menu is popped up by hand on the context click only.
@@ -81,5 +97,10 @@ Tray::Tray(std::shared_ptr<AppHandle> app, std::shared_ptr<LiveState> live, cons
 }
 
 Tray::~Tray() = default;
+
+void Tray::show_send_countdown(std::optional<int> seconds_left, bool panel_visible) {
+    icon_->setToolTip(tray_tooltip(seconds_left, panel_visible));
+    cancel_send_->setVisible(seconds_left.has_value());
+}
 
 }  // namespace pb

@@ -42,7 +42,7 @@ private:
         static const std::map<QString, QString> names = {
             {COPY_KEYSTROKE_SCRIPT, "copy"},   {SELECT_ALL_KEYSTROKE_SCRIPT, "select-all"},
             {DELETE_KEYSTROKE_SCRIPT, "delete"}, {PASTE_KEYSTROKE_SCRIPT, "paste"},
-            {paste_and_send_script(), "paste+send"},
+            {paste_and_send_script(), "paste+send"}, {RETURN_KEYSTROKE_SCRIPT, "return"},
         };
         const auto it = names.find(script);
         return it != names.end() ? it->second : script;
@@ -222,6 +222,66 @@ TEST(RestoreClipboard, PutsTheUserTextBackOnlyOverThePastedReply) {
         restore_clipboard(*rig.app, *rig.clock, {"mine", "reply"});
         EXPECT_EQ(rig.app->clipboard(), c.after) << c.name;
         EXPECT_EQ(rig.clock->sleeps_ms(), std::vector<long long>{220}) << c.name;
+    }
+}
+
+TEST(SendCountdown, OnlyACancelInsideTheWindowStopsTheSend) {
+    SendCountdown countdown;
+    EXPECT_FALSE(countdown.cancel());  // a late Esc from before
+    countdown.begin();
+    EXPECT_TRUE(countdown.finish());
+    EXPECT_FALSE(countdown.cancel());  // after the Return went
+
+    countdown.begin();
+    EXPECT_TRUE(countdown.cancel());
+    EXPECT_FALSE(countdown.cancel());  // Esc and the tray together: one cancel
+    EXPECT_FALSE(countdown.finish());
+    countdown.begin();  // the next send starts clean
+    EXPECT_FALSE(countdown.cancelled());
+}
+
+TEST(SendAfterCountdown, WaitsOutTheWindowUnlessCancelled) {
+    struct Case {
+        const char* name;
+        std::optional<QString> target;
+        long long cancel_after_ms;  // -1: never
+        ScriptRun return_run;
+        DelayedSendOutcome expected;
+        std::vector<std::optional<int>> shown;
+        std::vector<QString> scripts;
+    };
+    const std::vector<Case> cases = {
+        {"runs out: Return", std::nullopt, -1, ok_run(), {std::nullopt, true}, {2, 1, std::nullopt}, {"return"}},
+        {"runs out: the target first", "Infloww", -1, ok_run(), {std::nullopt, true}, {2, 1, std::nullopt},
+         {"tell application \"Infloww\" to activate", "return"}},
+        {"cancelled during the restore", std::nullopt, 0, ok_run(), {std::nullopt, false}, {2, std::nullopt}, {}},
+        {"cancelled in the last second", std::nullopt, 1500, ok_run(), {std::nullopt, false}, {2, 1, std::nullopt}, {}},
+        {"Return fails", std::nullopt, -1, ScriptRun::finished(1, {}, "no access (-25211)\n"),
+         {QString("no access (-25211)"), false}, {2, 1, std::nullopt}, {"return"}},
+    };
+    for (const Case& c : cases) {
+        Rig rig;
+        SendCountdown countdown;
+        rig.app->set_clipboard("reply");
+        rig.scripts.answer(RETURN_KEYSTROKE_SCRIPT, c.return_run);
+        const Clock::time_point start = rig.clock->now();
+        rig.clock->set_sleep_hook([&](std::chrono::milliseconds) {
+            if (c.cancel_after_ms >= 0 && rig.clock->now() - start >= std::chrono::milliseconds(c.cancel_after_ms)) {
+                countdown.cancel();
+            }
+        });
+        const DelayedSendOutcome outcome = send_after_countdown(
+            *rig.app, rig.scripts, *rig.clock, countdown,
+            {std::chrono::milliseconds(2000), c.target, ClipboardRestore{"mine", "reply"}});
+        EXPECT_EQ(outcome.error, c.expected.error) << c.name;
+        EXPECT_EQ(outcome.sent, c.expected.sent) << c.name;
+        EXPECT_EQ(rig.app->countdown_shown(), c.shown) << c.name;
+        EXPECT_EQ(rig.app->clipboard(), "mine") << c.name;  // the restore falls inside the window
+        std::vector<QString> scripts;
+        for (const QString& script : rig.scripts.scripts()) {
+            scripts.push_back(script == RETURN_KEYSTROKE_SCRIPT ? QStringLiteral("return") : script);
+        }
+        EXPECT_EQ(scripts, c.scripts) << c.name;
     }
 }
 

@@ -38,7 +38,7 @@ struct Delivered {
 class Rig {
 public:
     Rig()
-        : dispatcher(CoreContext{app, live, scripts, nullptr, clock}),
+        : dispatcher(CoreContext{app, live, scripts, nullptr, clock, countdown}),
           worker(dispatcher, [](std::function<void()> work) { work(); }) {}
 
     void run(const QString& name, const char* args = "{}") {
@@ -59,6 +59,7 @@ public:
     std::shared_ptr<LiveState> live = std::make_shared<LiveState>();
     std::shared_ptr<FakeScriptRunner> scripts = std::make_shared<FakeScriptRunner>();
     std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
+    std::shared_ptr<SendCountdown> countdown = std::make_shared<SendCountdown>();
     Dispatcher dispatcher;
     CommandWorker worker;
 
@@ -141,6 +142,33 @@ TEST(CommandWorker, StateCommandsAnswerAtOnceWhileAPasteRuns) {
     ASSERT_EQ(all.size(), 4u);
     EXPECT_EQ(all[3].command, "paste_text");
     EXPECT_NE(all[3].thread, std::this_thread::get_id());
+}
+
+TEST(CommandWorker, CancelSendAnswersAtOnceAndStopsTheReturnOfACountingDownPaste) {
+    Rig rig;
+    std::promise<void> counting;
+    std::promise<void> cancelled;
+    std::shared_future<void> cancelled_done = cancelled.get_future().share();
+    bool first = true;
+    rig.clock->set_sleep_hook([&](std::chrono::milliseconds d) {
+        if (d.count() == 220 && first) {  // the restore inside the countdown window
+            first = false;
+            counting.set_value();
+            cancelled_done.wait();
+        }
+    });
+    rig.run("paste_text", R"({"text": "reply", "alsoSend": true, "sendDelayMs": 2000})");
+    counting.get_future().wait();
+    rig.run("cancel_send");
+    cancelled.set_value();
+
+    const std::vector<Delivered> answers = rig.wait_for_answers(2);
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(answers[0].command, "cancel_send");
+    EXPECT_EQ(answers[0].answer.value, true);
+    EXPECT_EQ(answers[1].answer.value, "cancelled");
+    EXPECT_EQ(rig.scripts->scripts(), std::vector<QString>{PASTE_KEYSTROKE_SCRIPT});
+    EXPECT_EQ(rig.app->countdown_shown(), (std::vector<std::optional<int>>{2, std::nullopt}));
 }
 
 TEST(CommandWorker, AThrowingBodyBecomesItsErrorAndTheWorkerGoesOn) {

@@ -33,7 +33,7 @@ public:
 QJsonObject json(const char* text) { return QJsonDocument::fromJson(text).object(); }
 
 struct Harness {
-    Harness() : dispatcher(CoreContext{app, live, scripts, opener, clock}) {}
+    Harness() : dispatcher(CoreContext{app, live, scripts, opener, clock, countdown}) {}
 
     CommandAnswer call(const QString& name, const char* args = "{}") const {
         return dispatcher.dispatch(name, json(args));
@@ -50,13 +50,14 @@ struct Harness {
     std::shared_ptr<FakeScriptRunner> scripts = std::make_shared<FakeScriptRunner>();
     std::shared_ptr<RecordingOpener> opener = std::make_shared<RecordingOpener>();
     std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
+    std::shared_ptr<SendCountdown> countdown = std::make_shared<SendCountdown>();
     Dispatcher dispatcher;
 };
 
-TEST(Dispatcher, AnswersExactlyTheSixteenCommands) {
+TEST(Dispatcher, AnswersExactlyTheSeventeenCommands) {
     const QStringList expected = {
         "open_settings", "hide_panel", "trigger_panel", "suggest_for_current_infloww", "read_infloww_fan_line",
-        "capture_selection", "paste_text", "set_live_mode", "get_live_mode", "note_self_reply",
+        "capture_selection", "paste_text", "cancel_send", "set_live_mode", "get_live_mode", "note_self_reply",
         "set_infloww_mode", "get_infloww_mode", "check_accessibility", "open_accessibility_settings",
         "focus_infloww", "probe_infloww",
     };
@@ -180,6 +181,18 @@ TEST(Dispatcher, RunsEachBodyWithItsConvertedArguments) {
                        (std::vector<QString>{activation_script(QStringLiteral("Infloww")), SELECT_ALL_KEYSTROKE_SCRIPT,
                                              DELETE_KEYSTROKE_SCRIPT, paste_and_send_script()}));
          }},
+        {"paste_text, send after a countdown", "paste_text",
+         R"({"text": "hello", "alsoSend": true, "targetApp": "Infloww", "sendDelayMs": 2000})", nothing,
+         QStringLiteral("sent"),
+         [](const Harness& h) {
+             const QString activate = activation_script(QStringLiteral("Infloww"));
+             EXPECT_EQ(h.scripts->scripts(),
+                       (std::vector<QString>{activate, PASTE_KEYSTROKE_SCRIPT, activate, RETURN_KEYSTROKE_SCRIPT}));
+         }},
+        {"paste_text, a zero delay sends in one run", "paste_text",
+         R"({"text": "hello", "alsoSend": true, "sendDelayMs": 0})", nothing, QJsonValue::Null,
+         [](const Harness& h) { EXPECT_EQ(h.scripts->scripts(), std::vector<QString>{paste_and_send_script()}); }},
+        {"cancel_send without a countdown", "cancel_send", "{}", nothing, false, nothing},
         {"set_live_mode", "set_live_mode", R"({"enabled": true})", nothing, QJsonValue::Null,
          [](const Harness& h) {
              EXPECT_TRUE(h.live->live_enabled);
@@ -256,6 +269,14 @@ TEST(Dispatcher, PassesBodyErrorsThroughUnchanged) {
         {"paste_text, script error", "paste_text", R"({"text": "hi", "alsoSend": false})",
          [](Harness& h) {
              h.scripts->answer(PASTE_KEYSTROKE_SCRIPT, ScriptRun::finished(1, {}, "  not allowed (-1743)\n"));
+         },
+         "not allowed (-1743)"},
+        {"paste_text, send delay out of range", "paste_text", R"({"text": "hi", "alsoSend": true, "sendDelayMs": 5001})",
+         [](Harness&) {}, "invalid args `sendDelayMs` for command `paste_text`: expected 0 to 5000"},
+        {"paste_text, Return after the countdown fails", "paste_text",
+         R"({"text": "hi", "alsoSend": true, "sendDelayMs": 2000})",
+         [](Harness& h) {
+             h.scripts->answer(RETURN_KEYSTROKE_SCRIPT, ScriptRun::finished(1, {}, "not allowed (-1743)"));
          },
          "not allowed (-1743)"},
         {"open_accessibility_settings", "open_accessibility_settings", "{}", refuse_open,

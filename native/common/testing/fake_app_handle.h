@@ -92,6 +92,11 @@ public:
         return panel_visible_;
     }
 
+    void show_send_countdown(std::optional<int> seconds_left) override {
+        std::lock_guard lock(mutex_);
+        countdown_shown_.push_back(seconds_left);
+    }
+
     void exit(int status) override {
         std::lock_guard lock(mutex_);
         exit_statuses_.push_back(status);
@@ -132,6 +137,7 @@ public:
     int hide_panel_calls() const { return locked(hide_panel_calls_); }
     int show_settings_calls() const { return locked(show_settings_calls_); }
     std::vector<int> exit_statuses() const { return locked(exit_statuses_); }
+    std::vector<std::optional<int>> countdown_shown() const { return locked(countdown_shown_); }
 
     // Each is true once the count is reached, false when the timeout passes first.
     bool wait_for_clipboard_writes(std::size_t count, std::chrono::milliseconds timeout = kWait) const {
@@ -175,6 +181,7 @@ private:
     int hide_panel_calls_ = 0;
     int show_settings_calls_ = 0;
     std::vector<int> exit_statuses_;
+    std::vector<std::optional<int>> countdown_shown_;
 };
 
 }  // namespace pb::testing

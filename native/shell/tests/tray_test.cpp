@@ -45,6 +45,19 @@ TEST(TrayMenu, ToggleLiveFlipsTheFlagAndTellsEveryWindow) {
     }
 }
 
+TEST(TrayCountdown, CancelSendAndTheTooltip) {
+    FakeAppHandle app;
+    SendCountdown countdown;
+    countdown.begin();
+    handle_tray_menu("cancel_send", app, nullptr, &countdown);
+    EXPECT_TRUE(countdown.cancelled());
+    handle_tray_menu("cancel_send", app, nullptr, nullptr);  // no countdown: nothing
+
+    EXPECT_EQ(tray_tooltip(2, false), QString::fromUtf8("sending in 2… esc to cancel"));
+    EXPECT_EQ(tray_tooltip(2, true), "parleybird");  // the panel shows it
+    EXPECT_EQ(tray_tooltip(std::nullopt, false), "parleybird");
+}
+
 TEST(TrayClick, TogglesThePanel) {
     FakeAppHandle app;
     handle_tray_click(app);
