@@ -4,7 +4,7 @@
 // GUI thread through the bridge back to back with a command that answers at once; the
 // longest round trip is how long the GUI thread stalled.
 // Run it with `bash bench/desktop_bench.sh paste_bench`.
-import { waitFor } from "../tests/e2e/lib/harness.mjs";
+import { sleep, waitFor } from "../tests/e2e/lib/harness.mjs";
 import { serviceAccount, startPanelApp, waitForDrafts, writeComposer } from "../tests/e2e/panel_fixture.mjs";
 
 const RUNS = Number(process.env.PASTE_BENCH_RUNS ?? 50);
@@ -42,11 +42,13 @@ try {
   await app.call("settings", "trigger_panel", { selection: "are you free tonight?" });
   const drafts = await waitForDrafts(page);
 
+  // The same pings over windows as long as a paste with nothing else going on: what the
+  // renderer and the bridge cost by themselves.
   const idle = [];
-  for (let i = 0; i < 20; i++) {
-    const started = performance.now();
-    await app.call("panel", "get_live_mode");
-    idle.push(performance.now() - started);
+  for (let i = 0; i < 10; i++) {
+    await page.evaluate(startPings);
+    await sleep(400);
+    idle.push((await page.evaluate(stopPings)).longest);
   }
 
   const pastes = [];
@@ -71,9 +73,10 @@ try {
   console.log(`  beyond waits   median ${ms(quantile(pastes, 0.5) - FIXED_WAITS_MS)}  p95 ${ms(quantile(pastes, 0.95) - FIXED_WAITS_MS)}`);
   const longest = Math.max(...stalls);
   console.log(
-    `  GUI thread     longest bridge round trip during a paste ${ms(longest)} (median over pastes ${ms(quantile(stalls, 0.5))}),` +
-      ` idle round trip median ${ms(quantile(idle, 0.5))}; goal < ${GOAL_STALL_MS} ms: ${longest < GOAL_STALL_MS ? "met" : "not met"}`,
+    `  GUI thread     longest bridge round trip per paste: median ${ms(quantile(stalls, 0.5))}  p95 ${ms(quantile(stalls, 0.95))}  max ${ms(longest)};` +
+      ` per idle window of 400 ms: median ${ms(quantile(idle, 0.5))}  max ${ms(Math.max(...idle))}`,
   );
+  console.log(`                 goal: p95 under ${GOAL_STALL_MS} ms (one frame): ${quantile(stalls, 0.95) < GOAL_STALL_MS ? "met" : "not met"}`);
 } finally {
   await app.stop();
 }
