@@ -127,7 +127,8 @@ export class FakeNative implements Transport {
       },
       read_infloww_fan_line: () => "hey are you there?",
       capture_selection: () => b.clipboard ?? "",
-      paste_text: () => null,
+      paste_text: (args) => (args.alsoSend === true && typeof args.sendDelayMs === "number" && args.sendDelayMs > 0 ? "sent" : null),
+      cancel_send: () => false,
       set_live_mode: (args) => {
         b.liveMode = args.enabled === true;
         return null;

@@ -19,7 +19,12 @@ export type UpdaterDownloadEvent =
 
 type NoArgs = Record<string, never>;
 
-/** The sixteen native commands: name -> arguments and result. */
+/** Payload of "send://countdown": whole seconds before an automatic Return; null once it is over. */
+export interface SendCountdownPayload {
+  secondsLeft: number | null;
+}
+
+/** The seventeen native commands: name -> arguments and result. */
 export interface CommandMap {
   open_settings: { args: NoArgs; result: null };
   hide_panel: { args: NoArgs; result: null };
@@ -27,10 +32,20 @@ export interface CommandMap {
   suggest_for_current_infloww: { args: NoArgs; result: null };
   read_infloww_fan_line: { args: NoArgs; result: string };
   capture_selection: { args: NoArgs; result: string };
+  /** With `alsoSend` and `sendDelayMs` (0 to 5000), the Return waits out a countdown that
+   * `cancel_send` stops, and the result says which happened; otherwise it is null. */
   paste_text: {
-    args: { text: string; alsoSend: boolean; targetApp?: string | null; replaceExisting?: boolean | null };
-    result: null;
+    args: {
+      text: string;
+      alsoSend: boolean;
+      targetApp?: string | null;
+      replaceExisting?: boolean | null;
+      sendDelayMs?: number | null;
+    };
+    result: "sent" | "cancelled" | null;
   };
+  /** True when a countdown was running and is now cancelled. */
+  cancel_send: { args: NoArgs; result: boolean };
   set_live_mode: { args: { enabled: boolean }; result: null };
   get_live_mode: { args: NoArgs; result: boolean };
   note_self_reply: { args: { text: string }; result: null };
@@ -48,6 +63,7 @@ export interface EventMap {
   "live://fan-message": LiveTriggerPayload;
   "infloww://fan-message": LiveTriggerPayload;
   "live://state-changed": boolean;
+  "send://countdown": SendCountdownPayload;
   "updater://download": UpdaterDownloadEvent;
 }
 

@@ -1,6 +1,7 @@
 import { useEffect, useState, useSyncExternalStore } from "react";
 import { invoke } from "../native";
 import { FanMessageField } from "./FanMessageField";
+import { SendCountdownBar } from "./automation/SendCountdownBar";
 import { PanelController } from "./panelController";
 import { PanelHeader } from "./PanelHeader";
 import { PanelResults } from "./PanelResults";
@@ -65,6 +66,7 @@ export default function PanelApp() {
           mac={mac}
           onSuggest={() => void panel.draftReplies(state.fanMessage)}
         />
+        <SendCountdownBar />
         <PanelResults
           state={state}
           ready={ready}

@@ -1,4 +1,6 @@
 import { invoke } from "../native";
+import { draftFactsOf } from "./automation/sendDecision";
+import { typeReply } from "./automation/typeReply";
 import { sendFeedback, suggestReplies, type SuggestionResult } from "../service";
 import { loadConfig, type Config } from "../store";
 
@@ -24,7 +26,7 @@ export async function autoReply(fanLine: string): Promise<void> {
   if (reply === "") return;
   await invoke("note_self_reply", { text: reply }).catch(ignore);
   try {
-    await invoke("paste_text", { text: reply, alsoSend: config.autoSend === true, targetApp: "Infloww" });
+    await typeReply(config, { text: reply, facts: draftFactsOf(result), fanLine: fanMessage, targetApp: "Infloww" });
   } catch {
     // Nothing reached the chat, so there is nothing to approve.
     return;

@@ -1,6 +1,8 @@
 import { errorText, invoke, type PanelOpenPayload } from "../native";
 import { listCreators, sendFeedback, suggestReplies, type CreatorSummary, type PpvHint, type Variant } from "../service";
-import { loadConfig, saveConfig, type Config } from "../store";
+import { defaultConfig, loadConfig, saveConfig, type Config } from "../store";
+import type { DraftFacts } from "./automation/sendDecision";
+import { typeReply } from "./automation/typeReply";
 import { pasteTarget, type Confidence, type PanelStatus } from "./panelTexts";
 
 export interface PanelState {
@@ -166,10 +168,18 @@ export class PanelController {
       // back; writing the reply here first would make it save and restore the reply instead.
       invoke("note_self_reply", { text }).catch(ignore);
       const target = pasteTarget(source);
+      const { confidence, ppv, fanMessage } = this.state;
+      const facts: DraftFacts = {
+        confidence: confidence ? confidence.score : null,
+        confidenceLabel: confidence ? confidence.label : null,
+        ppvRecommended: ppv?.recommended === true,
+      };
       try {
-        await invoke("paste_text", {
+        // Unreadable settings type the reply and send nothing.
+        await typeReply(config ?? { ...defaultConfig(), autoSend: false }, {
           text,
-          alsoSend: config?.autoSend === true,
+          facts,
+          fanLine: fanMessage,
           ...(target ? { targetApp: target } : {}),
           replaceExisting: target !== null,
         });

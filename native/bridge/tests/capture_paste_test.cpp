@@ -246,18 +246,19 @@ TEST(SendAfterCountdown, WaitsOutTheWindowUnlessCancelled) {
         std::optional<QString> target;
         long long cancel_after_ms;  // -1: never
         ScriptRun return_run;
-        DelayedSendOutcome expected;
+        std::optional<QString> error;
+        bool sent;
         std::vector<std::optional<int>> shown;
         std::vector<QString> scripts;
     };
     const std::vector<Case> cases = {
-        {"runs out: Return", std::nullopt, -1, ok_run(), {std::nullopt, true}, {2, 1, std::nullopt}, {"return"}},
-        {"runs out: the target first", "Infloww", -1, ok_run(), {std::nullopt, true}, {2, 1, std::nullopt},
+        {"runs out: Return", std::nullopt, -1, ok_run(), std::nullopt, true, {2, 1, std::nullopt}, {"return"}},
+        {"runs out: the target first", "Infloww", -1, ok_run(), std::nullopt, true, {2, 1, std::nullopt},
          {"tell application \"Infloww\" to activate", "return"}},
-        {"cancelled during the restore", std::nullopt, 0, ok_run(), {std::nullopt, false}, {2, std::nullopt}, {}},
-        {"cancelled in the last second", std::nullopt, 1500, ok_run(), {std::nullopt, false}, {2, 1, std::nullopt}, {}},
+        {"cancelled during the restore", std::nullopt, 0, ok_run(), std::nullopt, false, {2, std::nullopt}, {}},
+        {"cancelled in the last second", std::nullopt, 1500, ok_run(), std::nullopt, false, {2, 1, std::nullopt}, {}},
         {"Return fails", std::nullopt, -1, ScriptRun::finished(1, {}, "no access (-25211)\n"),
-         {QString("no access (-25211)"), false}, {2, 1, std::nullopt}, {"return"}},
+         QString("no access (-25211)"), false, {2, 1, std::nullopt}, {"return"}},
     };
     for (const Case& c : cases) {
         Rig rig;
@@ -273,8 +274,8 @@ TEST(SendAfterCountdown, WaitsOutTheWindowUnlessCancelled) {
         const DelayedSendOutcome outcome = send_after_countdown(
             *rig.app, rig.scripts, *rig.clock, countdown,
             {std::chrono::milliseconds(2000), c.target, ClipboardRestore{"mine", "reply"}});
-        EXPECT_EQ(outcome.error, c.expected.error) << c.name;
-        EXPECT_EQ(outcome.sent, c.expected.sent) << c.name;
+        EXPECT_EQ(outcome.error, c.error) << c.name;
+        EXPECT_EQ(outcome.sent, c.sent) << c.name;
         EXPECT_EQ(rig.app->countdown_shown(), c.shown) << c.name;
         EXPECT_EQ(rig.app->clipboard(), "mine") << c.name;  // the restore falls inside the window
         std::vector<QString> scripts;

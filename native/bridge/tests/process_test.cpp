@@ -198,6 +198,7 @@ public:
     void hide_panel() override {}
     void show_settings() override {}
     std::optional<bool> panel_visible() override { return std::nullopt; }
+    void show_send_countdown(std::optional<int>) override {}
     void exit(int) override {}
 
 private:

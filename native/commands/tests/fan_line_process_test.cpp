@@ -62,7 +62,8 @@ TEST_P(FanLineProcessTest, AnswersThroughTheStandInOsascript) {
         live->note_self_reply(reply);
     }
     const Dispatcher dispatcher(
-        CoreContext{app, live, std::make_shared<OsascriptRunner>(), nullptr, std::make_shared<testing::FakeClock>()});
+        CoreContext{app, live, std::make_shared<OsascriptRunner>(), nullptr, std::make_shared<testing::FakeClock>(),
+                    std::make_shared<SendCountdown>()});
 
     const CommandAnswer answer = dispatcher.dispatch(QString::fromUtf8(c.command), {});
     ASSERT_EQ(answer.ok, c.ok) << answer.error.toStdString();

@@ -223,11 +223,23 @@ describe("automation slider", () => {
 
   it("shows the value and its description and reports moves as edits", () => {
     const onChange = vi.fn();
-    render(<AutomationSlider value={35} onChange={onChange} />);
+    const onCountdownChange = vi.fn();
+    render(
+      <AutomationSlider value={35} onChange={onChange} autoSend countdownSeconds={2} onCountdownChange={onCountdownChange} />,
+    );
     expect(screen.getByText("35%")).toBeTruthy();
     expect(screen.getByText("manual ←→ auto-send")).toBeTruthy();
     expect(screen.getByText("auto-sends some, asks on others. a balance between speed and oversight.")).toBeTruthy();
+    expect(screen.queryByText(/applies only once auto-send is on/)).toBeNull();
     fireEvent.change(screen.getByRole("slider", { name: "automation level" }), { target: { value: "80" } });
     expect(onChange).toHaveBeenCalledWith(80);
+    const seconds = screen.getByRole("spinbutton", { name: "seconds to cancel before sending" });
+    fireEvent.change(seconds, { target: { value: "9" } });
+    expect(onCountdownChange).toHaveBeenLastCalledWith(5);
+  });
+
+  it("says the level waits for auto-send while it is off", () => {
+    render(<AutomationSlider value={50} onChange={vi.fn()} autoSend={false} countdownSeconds={2} onCountdownChange={vi.fn()} />);
+    expect(screen.getByText("the level applies only once auto-send is on. until then nothing sends.")).toBeTruthy();
   });
 });

@@ -1,6 +1,7 @@
 import { useEffect, useRef, useState } from "react";
 import { UpdateButton } from "../../app";
 import { AutomationSlider, AutoReplySwitch, AutoSendSwitch, LiveModeSwitch } from "../../panel/automation";
+import { countdownSecondsOf } from "../../panel/automation/typeReply";
 import type { Config } from "../../store";
 import { StatsView } from "../stats/StatsView";
 import { VoiceEditor } from "../voice/VoiceEditor";
@@ -75,7 +76,13 @@ export function AdvancedScreen({ win, tools }: AdvancedScreenProps) {
           <CreatorSection record={record} tools={tools} editField={editField} />
         </Section>
         <Section heading="automation level">
-          <AutomationSlider value={record.automationLevel} onChange={(v) => editField("automationLevel", v)} />
+          <AutomationSlider
+            value={record.automationLevel}
+            onChange={(v) => editField("automationLevel", v)}
+            autoSend={record.autoSend === true}
+            countdownSeconds={countdownSecondsOf(record)}
+            onCountdownChange={(seconds) => editField("sendCountdownSeconds", seconds)}
+          />
           <p className="note">
             the model keeps learning every time you approve, edit, or skip a reply. higher automation does not stop
             training, it just sends faster when confidence is high.

@@ -1,6 +1,8 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { errorText, invoke } from "../../native";
 import { sendFeedback, suggestReplies, type Variant } from "../../service";
+import { draftFactsOf, UNSCORED } from "../../panel/automation/sendDecision";
+import { typeReply, type ReplyToType } from "../../panel/automation/typeReply";
 import { loadConfig, type Config } from "../../store";
 
 export type ReplyNowState =
@@ -22,10 +24,11 @@ export type ReplyNowState =
 type Ready = Extract<ReplyNowState, { kind: "ready" }>;
 type WritingOwn = Extract<ReplyNowState, { kind: "writingOwn" }>;
 
-// The card always pastes with the stored autoSend, read afresh for each paste.
-async function pasteIntoInfloww(record: Config, text: string, replaceExisting: boolean): Promise<void> {
-  await invoke("paste_text", { text, alsoSend: record.autoSend, targetApp: "Infloww", replaceExisting });
-  await invoke("note_self_reply", { text }).catch(() => undefined);
+// The card pastes with the stored record, read afresh for each paste: its autoSend and
+// automation level decide whether the reply goes on its own.
+async function pasteIntoInfloww(record: Config, reply: Omit<ReplyToType, "targetApp">): Promise<void> {
+  await typeReply(record, { ...reply, targetApp: "Infloww" });
+  await invoke("note_self_reply", { text: reply.text }).catch(() => undefined);
 }
 
 /** The one-press card: read the fan's line, draft, paste the first draft, then correct it. */
@@ -50,7 +53,7 @@ export function useReplyNow() {
         const result = await suggestReplies(record, fanLine);
         const first = result.variants[0];
         if (!first) throw new Error("no_variants");
-        await pasteIntoInfloww(record, first.text, replaceExisting);
+        await pasteIntoInfloww(record, { text: first.text, facts: draftFactsOf(result), fanLine, replaceExisting });
         if (result.suggestion_id !== "") {
           sendFeedback(record, result.suggestion_id, "approve", { variantIdx: 0, chosenText: first.text }).catch(
             () => undefined,
@@ -88,7 +91,7 @@ export function useReplyNow() {
       if (text === "") return;
       try {
         const record = await loadConfig();
-        await pasteIntoInfloww(record, text, true);
+        await pasteIntoInfloww(record, { text, facts: UNSCORED, fanLine: from.fanLine, replaceExisting: true });
         if (from.suggestionId !== "") {
           sendFeedback(record, from.suggestionId, "edit", { editedText: text, chosenText: text }).catch(() => undefined);
         }

@@ -1,6 +1,7 @@
 import { render, screen } from "@testing-library/react";
 import { describe, expect, it } from "vitest";
 import { defaultConfig } from "../../store";
+import { countAutomation } from "../../store/automationCounts";
 import { StatsView } from "./StatsView";
 import { settingsTestEnv } from "../testing/testEnv";
 
@@ -32,6 +33,16 @@ describe("StatsView", () => {
     expect(screen.getByText("39%").className).not.toContain("accent-text");
     expect(screen.getByText("training")).toBeTruthy();
     expect(screen.getByText("0%")).toBeTruthy();
+  });
+
+  it("shows what the automation did on this computer beside the service's figures", async () => {
+    env.stub.on("GET", "/stats/c1", { body: { today: 1, last_7_days: 1, total: 1, fan_count: 1, usable_rate: 1 } });
+    await countAutomation("c1", "sent");
+    await countAutomation("c1", "cancelled");
+    await countAutomation("c2", "held");
+    render(<StatsView record={record("c1")} />);
+    const row = await screen.findByLabelText("automation on this computer");
+    expect(row.textContent).toBe("auto-sent1no key pressheld0left for reviewcancelled1stopped with esc");
   });
 
   it("shows only the error after a failed load", async () => {

@@ -2,6 +2,7 @@ import { useEffect, useEffectEvent, useState } from "react";
 import { errorText } from "../../native";
 import { getStats, type CreatorStats } from "../../service";
 import type { Config } from "../../store";
+import { AutomationCountsRow } from "./AutomationCountsRow";
 import { statsTiles } from "./statsTiles";
 
 /** The creator's six counters; reloads when the creator or the key changes, saved or not. */
@@ -36,14 +37,17 @@ export function StatsView({ record }: { record: Config }) {
   if (token === "" || stats === null) return <p className="view-loading">loading...</p>;
 
   return (
-    <div className="stats-grid">
-      {statsTiles(stats).map((tile) => (
-        <div key={tile.label} className="stats-tile">
-          <div className="tile-label caps">{tile.label}</div>
-          <div className={`tile-value${tile.accent ? " accent-text" : ""}`}>{tile.value}</div>
-          <div className="tile-note">{tile.note}</div>
-        </div>
-      ))}
-    </div>
+    <>
+      <div className="stats-grid">
+        {statsTiles(stats).map((tile) => (
+          <div key={tile.label} className="stats-tile">
+            <div className="tile-label caps">{tile.label}</div>
+            <div className={`tile-value${tile.accent ? " accent-text" : ""}`}>{tile.value}</div>
+            <div className="tile-note">{tile.note}</div>
+          </div>
+        ))}
+      </div>
+      <AutomationCountsRow creatorId={creatorId} />
+    </>
   );
 }
