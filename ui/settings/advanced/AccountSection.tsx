@@ -14,7 +14,14 @@ interface AccountSectionProps {
 function AccountBlock({ win }: { win: SettingsWindow }) {
   const { record } = win;
   if (win.voicePicker !== null) {
-    return <VoicePicker templates={win.voicePicker} status={win.setupStatus} onPick={win.pickTemplate} />;
+    return (
+      <VoicePicker
+        templates={win.voicePicker}
+        status={win.setupStatus}
+        onPick={win.pickTemplate}
+        busy={win.pickingTemplate}
+      />
+    );
   }
   if (record.token !== "") {
     return (

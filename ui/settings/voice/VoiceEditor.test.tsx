@@ -12,7 +12,7 @@ beforeEach(() => {
 });
 
 const mia = { id: "c1", name: "Mia", display_name: "Mia R", niche: "GFE", voice_traits: "warm", banned_words: "", notes: "n", confidence_multiplier: 1.234 };
-const record = (creatorId: string, token = "pb_key") => ({ ...defaultConfig(), baseUrl: env.stub.origin, token, creatorId });
+const record = (creatorId: string, token = "pb_key") => ({ ...defaultConfig("http://127.0.0.1:8787"), baseUrl: env.stub.origin, token, creatorId });
 
 describe("VoiceEditor", () => {
   it.each([

@@ -12,7 +12,7 @@ beforeEach(() => {
 
 const mia = { id: "d1", fan_id: "f1", display_name: "Mia", bucket: "7d", dormancy_days: 9, spend_tier: "whale", language: "en", variants: ["hey stranger", "miss you"] };
 const fan9 = { id: "d2", fan_id: "fan_9", bucket: "30d", dormancy_days: 31, spend_tier: "low", language: "es", variants: ["hola"] };
-const record = (creatorId = "c1") => ({ ...defaultConfig(), baseUrl: env.stub.origin, token: "pb_key", creatorId });
+const record = (creatorId = "c1") => ({ ...defaultConfig("http://127.0.0.1:8787"), baseUrl: env.stub.origin, token: "pb_key", creatorId });
 const drip = (name: string) => within(screen.getByText(name).closest("article") as HTMLElement);
 
 describe("WinbackQueue", () => {
