@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState } from "react";
+import { useState } from "react";
 
 /**
  * One action at a time: `run` starts the action only when none started through this guard is
@@ -30,17 +30,6 @@ export type BusyGuard = ReturnType<typeof createBusyGuard>;
 /** The guard for a component: `busy` re-renders the control as disabled while an action runs. */
 export function useBusyGuard(): { busy: boolean; run: BusyGuard["run"] } {
   const [busy, setBusy] = useState(false);
-  const alive = useRef(true);
-  useEffect(() => {
-    alive.current = true;
-    return () => {
-      alive.current = false;
-    };
-  }, []);
-  const [guard] = useState(() =>
-    createBusyGuard((next) => {
-      if (alive.current) setBusy(next);
-    }),
-  );
+  const [guard] = useState(() => createBusyGuard(setBusy));
   return { busy, run: guard.run };
 }

@@ -159,10 +159,11 @@ export class FakeNative implements Transport {
       },
       "store.merge": (args) => {
         const before = b.store.get(key(args));
-        const merged: Record<string, unknown> =
-          typeof before === "object" && before !== null && !Array.isArray(before) ? { ...before } : {};
-        Object.assign(merged, args.set);
-        for (const name of args.remove as string[]) delete merged[name];
+        const kept = typeof before === "object" && before !== null && !Array.isArray(before) ? before : {};
+        const removed = args.remove as string[];
+        const merged = Object.fromEntries(
+          Object.entries({ ...kept, ...(args.set as object) }).filter(([name]) => !removed.includes(name)),
+        );
         b.store.set(key(args), merged);
         b.file = JSON.stringify(Object.fromEntries(b.store));
         return merged;
