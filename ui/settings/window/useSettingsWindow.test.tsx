@@ -110,6 +110,30 @@ describe("first run", () => {
   });
 });
 
+describe("a failed start-up read", () => {
+  it.each<[string, "store.load" | "credentials.get", string]>([
+    ["an unreadable settings file", "store.load", "settings file settings.json is not valid JSON: garbage at offset 3"],
+    ["a locked credential store", "credentials.get", "could not read the apiKey credential in the system credential store: locked"],
+  ])("from %s is shown with a retry and never makes an account", async (_name, facility, message) => {
+    seedStore(env.fake, { baseUrl: env.stub.origin, token: "pb_key_0123456789", creatorId: "gfe_1" }, true);
+    env.stub.on("POST", "/register", { body: { api_key: "pb_unwanted_0000" } });
+    env.fake.on(facility, () => {
+      throw new Error(message);
+    });
+    render(<SettingsApp />);
+    expect((await screen.findByRole("alert")).textContent).toBe(message);
+    expect(screen.queryByText("parleybird setup")).toBeNull();
+
+    // The read works again: the retry reads it and the window goes on with the stored account.
+    env.fake.on(facility, facility === "store.load" ? () => null : ({ entry }) => env.fake.backing.credentials.get(entry) ?? null);
+    fireEvent.click(screen.getByRole("button", { name: "retry" }));
+    expect(await screen.findByRole("button", { name: "Reply now" })).toBeTruthy();
+    expect(screen.queryByRole("alert")).toBeNull();
+    expect(env.stub.bodiesOf("POST", "/register")).toEqual([]);
+    expect(env.fake.backing.credentials.get("apiKey")).toBe("pb_key_0123456789");
+  });
+});
+
 describe("the Accessibility watch", () => {
   it("checks every 2 s until granted, then stops", async () => {
     vi.useFakeTimers({ toFake: ["setInterval", "clearInterval", "setTimeout", "clearTimeout"] });
