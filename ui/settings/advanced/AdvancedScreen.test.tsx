@@ -199,7 +199,8 @@ describe("replacing the account", () => {
 
   it("makes a new account only on consent, keeping the old key as the previous one", async () => {
     env.stub.on("POST", "/register", { body: { api_key: "pb_new_key_5555" } });
-    env.stub.on("GET", "/templates", { body: [] });
+    env.stub.on("GET", "/templates", { body: [{ id: "fit", label: "Fitness", niche: "fitness" }] });
+    env.stub.on("POST", "/creators", { body: {} });
     await openAdvanced(signedIn);
     fireEvent.change(keyField(), { target: { value: "" } });
     // An emptied field over a stored key starts nothing on its own.
@@ -211,6 +212,15 @@ describe("replacing the account", () => {
     await vi.waitFor(() => expect(env.fake.backing.credentials.get("apiKey")).toBe("pb_new_key_5555"));
     expect(env.stub.bodiesOf("POST", "/register")).toHaveLength(1);
     expect(env.fake.backing.credentials.get("previousApiKey")).toBe(storedKey);
+
+    fireEvent.click(await section("account").findByRole("button", { name: /Fitness/ }));
+    // The way back: the old account's key becomes the key again, and the new one is kept in turn.
+    expect(await section("account").findByText("pb_key_0…6789")).toBeTruthy();
+    click("switch back");
+    await vi.waitFor(() => expect(env.fake.backing.credentials.get("apiKey")).toBe(storedKey));
+    expect(env.fake.backing.credentials.get("previousApiKey")).toBe("pb_new_key_5555");
+    expect(await section("account").findByText("pb_new_k…5555")).toBeTruthy();
+    expect(env.stub.bodiesOf("POST", "/register")).toHaveLength(1);
   });
 });
 

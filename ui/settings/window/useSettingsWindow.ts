@@ -6,6 +6,7 @@ import {
   defaultConfig,
   isOnboardingDone,
   loadConfig,
+  previousApiKey,
   saveConfigChanges,
   serviceOrigin,
   type Config,
@@ -52,6 +53,8 @@ export interface SettingsWindow {
   confirmReplace: () => void;
   /** The user declined: the stored key stays, and goes back into the key field. */
   keepAccount: () => void;
+  /** The key that the last change of account replaced, kept so the user can go back to it. */
+  previousKey: string | null;
   advancedOpen: boolean;
   setAdvancedOpen: (open: boolean) => void;
 }
@@ -92,6 +95,7 @@ export function useSettingsWindow(): SettingsWindow {
   const [loadError, setLoadError] = useState<string | null>(null);
   const [loadAttempt, setLoadAttempt] = useState(0);
   const [replacing, setReplacing] = useState<string | null>(null);
+  const [previousKey, setPreviousKey] = useState<string | null>(null);
   const templatePick = useBusyGuard();
   const [setupDone, setSetupDone] = useState<boolean | null>(null);
   const [access, setAccess] = useState<Access>("unknown");
@@ -119,6 +123,14 @@ export function useSettingsWindow(): SettingsWindow {
     setRecordState(next);
   }, []);
 
+  // Shown only as a way back; a failed read just leaves the offer out.
+  const readPreviousKey = useCallback(() => {
+    previousApiKey().then(
+      (key) => aliveRef.current && setPreviousKey(key),
+      () => undefined,
+    );
+  }, []);
+
   const edit = useCallback(
     <K extends keyof Config>(field: K, value: Config[K]) => setRecord({ ...recordRef.current, [field]: value }),
     [setRecord],
@@ -136,13 +148,14 @@ export function useSettingsWindow(): SettingsWindow {
         const stored = await saveConfigChanges(baseRef.current, sent);
         baseRef.current = stored;
         if (aliveRef.current) setRecord(afterStore(recordRef.current, sent, stored));
+        readPreviousKey();
       } catch (error) {
         if (aliveRef.current) setRecord(rollBack(recordRef.current, before, sent));
         throw error;
       }
       if (keepKey && aliveRef.current) setReplacing(storedKey);
     },
-    [setRecord],
+    [setRecord, readPreviousKey],
   );
 
   const storeChanges = useCallback(
@@ -158,8 +171,9 @@ export function useSettingsWindow(): SettingsWindow {
       const stored = await saveConfigChanges(baseRef.current, next);
       baseRef.current = stored;
       if (aliveRef.current) setRecord(afterStore(recordRef.current, before, stored));
+      readPreviousKey();
     },
-    [setRecord],
+    [setRecord, readPreviousKey],
   );
 
   const showStatus = useCallback((text: string | null, clearAfterMs?: number) => {
@@ -183,6 +197,7 @@ export function useSettingsWindow(): SettingsWindow {
         setSetupDone(done);
         setLoadError(null);
         setLoaded(true);
+        readPreviousKey();
       },
       (error: unknown) => {
         if (!gone) setLoadError(errorText(error));
@@ -191,7 +206,7 @@ export function useSettingsWindow(): SettingsWindow {
     return () => {
       gone = true;
     };
-  }, [setRecord, loadAttempt]);
+  }, [setRecord, readPreviousKey, loadAttempt]);
 
   const retryLoad = useCallback(() => {
     setLoadError(null);
@@ -336,6 +351,7 @@ export function useSettingsWindow(): SettingsWindow {
     replacing,
     confirmReplace,
     keepAccount,
+    previousKey,
     advancedOpen,
     setAdvancedOpen,
   };
