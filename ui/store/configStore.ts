@@ -100,11 +100,12 @@ export function createConfigStore(facilities: StoreFacilities) {
    * read) are written. The settings file takes them as one change set that the native store
    * merges and writes under one lock, so two saves close together keep each other's fields.
    * An API key that is replaced is kept as the previous key, so the account behind it can be
-   * reached again. Returns the record as stored.
+   * reached again. Fields named in `pinned` are written even when unchanged. Returns the record
+   * as stored.
    */
-  async function saveConfigChanges(base: Config, edited: Config): Promise<Config> {
+  async function saveConfigChanges(base: Config, edited: Config, pinned: readonly string[] = []): Promise<Config> {
     await openStore();
-    const changed = Object.keys(edited).filter((field) => !sameValue(edited[field], base[field]));
+    const changed = Object.keys(edited).filter((field) => pinned.includes(field) || !sameValue(edited[field], base[field]));
     const [stored, ...secrets] = await Promise.all([
       kvStore.get(CONFIG_KEY),
       ...SECRETS.map(([, entry]) => credentials.get(entry)),

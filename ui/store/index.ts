@@ -21,8 +21,8 @@ function windowStore(): ConfigStore {
 }
 
 export const loadConfig = (): Promise<Config> => windowStore().loadConfig();
-export const saveConfigChanges = (base: Config, edited: Config): Promise<Config> =>
-  windowStore().saveConfigChanges(base, edited);
+export const saveConfigChanges = (base: Config, edited: Config, pinned: readonly string[] = []): Promise<Config> =>
+  windowStore().saveConfigChanges(base, edited, pinned);
 export const previousApiKey = (): Promise<string | null> => windowStore().previousApiKey();
 export const serviceOrigin = (): Promise<string> => windowStore().serviceOrigin();
 export const isOnboardingDone = (): Promise<boolean> => windowStore().isOnboardingDone();

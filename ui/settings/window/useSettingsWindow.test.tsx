@@ -1,5 +1,6 @@
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
+import { installFake } from "../../native";
 import SettingsApp from "../SettingsApp";
 import { seedStore, storedRecord } from "../testing/seed";
 import { settingsTestEnv } from "../testing/testEnv";
@@ -47,6 +48,16 @@ describe("first run", () => {
     expect(storedRecord(env.fake)).toMatchObject({ baseUrl: env.stub.origin, creatorId: saved?.id, token: "pb_key_0123456789" });
     expect(env.fake.backing.file).not.toContain("pb_key_0123456789");
     expect(JSON.parse(env.fake.backing.file ?? "{}").config).not.toHaveProperty("token");
+  });
+
+  it("on a fresh install registers at the build's service origin and stores that address with the key", async () => {
+    env.fake = installFake({ label: "settings", serviceOrigin: env.stub.origin });
+    env.stub.on("POST", "/register", { body: { api_key: "pb_key_0123456789" } });
+    env.stub.on("GET", "/templates", { body: [] });
+    render(<SettingsApp />);
+    await vi.waitFor(() => expect(storedRecord(env.fake).token).toBe("pb_key_0123456789"));
+    expect(storedRecord(env.fake).baseUrl).toBe(env.stub.origin);
+    expect(env.stub.bodiesOf("POST", "/register")).toHaveLength(1);
   });
 
   it("keeps the account without a creator when the service offers no templates", async () => {

@@ -164,11 +164,12 @@ export function useSettingsWindow(): SettingsWindow {
   );
 
   // A new account is adopted only once it is stored: a key that only this window held would
-  // be lost at the next start, while the window claimed to be ready.
+  // be lost at the next start, while the window claimed to be ready. The address it was made at
+  // is stored with it, default or not, since the key belongs to that service.
   const storeNewAccount = useCallback(
     async (next: Config) => {
       const before = recordRef.current;
-      const stored = await saveConfigChanges(baseRef.current, next);
+      const stored = await saveConfigChanges(baseRef.current, next, ["baseUrl"]);
       baseRef.current = stored;
       if (aliveRef.current) setRecord(afterStore(recordRef.current, before, stored));
       readPreviousKey();
