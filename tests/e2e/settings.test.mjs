@@ -106,18 +106,36 @@ describe("the settings window", { skip: serviceUrl === null && "the local drafti
     const { drips } = await service("GET", `/winback/${encodeURIComponent(creatorId)}`, token);
     assert.deepEqual(drips.filter((d) => d.fan_id === "fan_dana"), []);
   });
+});
 
-  test("an emptied API key, saved, keeps the account; a new one is made only on consent", async () => {
+describe("the account key", { skip: serviceUrl === null && "the local drafting service is not built" }, () => {
+  let app;
+  let page;
+
+  before(async () => {
+    app = await startApp({ infloww: { frontmost: "Finder", chat: chat("hi"), accessibility: "granted" } });
+    page = await app.page("settings");
+  });
+  after(() => app?.stop());
+
+  test("an emptied key, saved, keeps the account; a new one is made only on consent", async () => {
     const keyField = 'input[placeholder="paste an existing api key to migrate"]';
     const credential = async (entry) => (await app.call("settings", "credentials.get", { entry })).value;
     const emptyKeyAndSave = async () => {
       await page.click(keyField, { clickCount: 3 });
       await page.keyboard.press("Backspace");
       assert.equal(await page.$eval(keyField, (el) => el.value), "");
-      await clickButton(page, "save");
+      // The screen's own save row, not the voice editor's.
+      await clickButton(page, "save", { within: ".adv-column > .save-row" });
       await waitForText(page, "Replace your account?", { selector: "h2" });
     };
+
+    await waitFor(async () => (await stepTag(page, "Test reply")) === "ready", "the first run's account", 30_000);
+    const token = await credential("apiKey");
+    const { creatorId } = (await readSettingsFile(app.dir)).json.config;
     const accounts = await accountCount();
+    await clickButton(page, "Skip setup");
+    await clickButton(page, "show advanced");
 
     await emptyKeyAndSave();
     assert.equal(await credential("apiKey"), token);
@@ -134,7 +152,7 @@ describe("the settings window", { skip: serviceUrl === null && "the local drafti
     await waitFor(async () => (await credential("apiKey")) !== token, "the new account's key");
     assert.equal(await credential("previousApiKey"), token);
     assert.equal(await accountCount(), accounts + 1);
-    // The old account is still whole and reachable with the kept key.
+    // The old account is still whole, and reachable with the kept key.
     const creator = await service("GET", `/creators/${encodeURIComponent(creatorId)}`, await credential("previousApiKey"));
     assert.equal(creator.name, "Sweet girlfriend (GFE)");
   });
