@@ -114,6 +114,10 @@ describe("the account key", { skip: serviceUrl === null && "the local drafting s
 
   before(async () => {
     app = await startApp({ infloww: { frontmost: "Finder", chat: chat("hi"), accessibility: "granted" } });
+    // The keyring outlives the apps of one run: clear what an earlier test stored, then start
+    // the page again, so that it begins as a first run.
+    for (const entry of ["apiKey", "previousApiKey"]) await app.call("settings", "credentials.delete", { entry });
+    await (await app.page("settings")).reload();
     page = await app.page("settings");
   });
   after(() => app?.stop());
