@@ -1,4 +1,4 @@
-import { fireEvent, screen, waitFor, within } from "@testing-library/react";
+import { act, fireEvent, screen, waitFor, within } from "@testing-library/react";
 import { afterEach, describe, expect, it } from "vitest";
 import { callOrder, openPanelPage, storeConfig, THREE_DRAFTS, type PanelFixture } from "./testing/panelFixture";
 
@@ -140,6 +140,29 @@ describe("a click on a draft", () => {
     fireEvent.click(suggestButton());
     await waitFor(() => expect(status()).toBe("3 options"));
     expect(screen.queryByText("pasted into Infloww ✓")).toBeNull();
+  });
+
+  it("pastes once for a double click, every draft disabled and the clicked one busy while it runs", async () => {
+    page = await openPanelPage({ autoSend: true });
+    let finish!: () => void;
+    page.native.on("paste_text", () => new Promise<null>((resolve) => (finish = () => resolve(null))));
+    await openWith("hello");
+    const card = draft(1);
+    // Both halves of a double click land before the panel re-renders.
+    act(() => {
+      card.click();
+      card.click();
+    });
+    await waitFor(() => expect(page.native.callsOf("paste_text")).toHaveLength(1));
+    expect(drafts().map((d) => (d as HTMLButtonElement).disabled)).toEqual([true, true, true]);
+    expect(drafts().map((d) => d.getAttribute("aria-busy"))).toEqual(["false", "true", "false"]);
+    fireEvent.click(draft(0));
+    finish();
+    await screen.findByText("pasted into Infloww ✓");
+    expect(drafts().map((d) => (d as HTMLButtonElement).disabled)).toEqual([false, false, false]);
+    expect(page.native.callsOf("paste_text")).toHaveLength(1);
+    expect(page.native.callsOf("note_self_reply")).toHaveLength(1);
+    await waitFor(() => expect(page.service.requestsTo("POST /feedback")).toHaveLength(1));
   });
 
   it("shows a failed paste after \"type failed: \" and keeps the drafts and the mark", async () => {

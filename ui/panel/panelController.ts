@@ -1,6 +1,7 @@
+import { createBusyGuard } from "../app/busyGuard";
 import { errorText, invoke, type PanelOpenPayload } from "../native";
 import { listCreators, sendFeedback, suggestReplies, type CreatorSummary, type PpvHint, type Variant } from "../service";
-import { loadConfig, saveConfig, type Config } from "../store";
+import { loadConfig, saveConfigChanges, type Config } from "../store";
 import { pasteTarget, type Confidence, type PanelStatus } from "./panelTexts";
 
 export interface PanelState {
@@ -15,6 +16,8 @@ export interface PanelState {
   menuOpen: boolean;
   suggestionId: string;
   pastedIndex: number | null;
+  /** The draft whose paste is running; while one runs, clicks on any draft are ignored. */
+  pastingIndex: number | null;
   source: string;
   /** Bumped whenever the fan-message field should take the keyboard focus. */
   focusRequests: number;
@@ -32,6 +35,7 @@ const initialState: PanelState = {
   menuOpen: false,
   suggestionId: "",
   pastedIndex: null,
+  pastingIndex: null,
   source: "",
   focusRequests: 0,
 };
@@ -60,6 +64,9 @@ export class PanelController {
   // take a number, to drop answers that belong to what came before them.
   private draftGeneration = 0;
   private creatorsGeneration = 0;
+  // A second click (or the second half of a double click) while a paste runs would paste, and
+  // with auto-send send, the same reply twice.
+  private readonly pasteGuard = createBusyGuard();
 
   readonly getState = (): PanelState => this.state;
 
@@ -148,6 +155,17 @@ export class PanelController {
   }
 
   async pasteVariant(variant: Variant, index: number): Promise<void> {
+    await this.pasteGuard.run(async () => {
+      this.update({ pastingIndex: index });
+      try {
+        await this.pasteOnce(variant, index);
+      } finally {
+        this.update({ pastingIndex: null });
+      }
+    });
+  }
+
+  private async pasteOnce(variant: Variant, index: number): Promise<void> {
     const text = variant.text;
     try {
       let config: Config | null = null;
@@ -183,8 +201,9 @@ export class PanelController {
 
   async switchCreator(id: string | number): Promise<void> {
     try {
-      const config = { ...(await loadConfig()), creatorId: String(id) };
-      await saveConfig(config);
+      const stored = await loadConfig();
+      // Only the creator is written, so a field the settings window stored meanwhile stays.
+      const config = await saveConfigChanges(stored, { ...stored, creatorId: String(id) });
       this.draftGeneration++;
       this.update({ config, menuOpen: false, variants: [], ppv: null, confidence: null, status: "idle" });
     } catch (error) {

@@ -95,10 +95,10 @@ describe("auto-watch button", () => {
 /** The settings window's side of the dialog: a working record, stored whole through the store. */
 function DialogHost({ autoSend, onSaved }: { autoSend: boolean; onSaved(record: Config): void }) {
   const [page, setPage] = useState<AutoWatchDialogPage>("consent");
-  const [record, setRecord] = useState<Config>({ ...defaultConfig(), autoSend, creatorId: "7" });
+  const [record, setRecord] = useState<Config>({ ...defaultConfig("http://127.0.0.1:8787"), autoSend, creatorId: "7" });
   const saveRecord = async (next: Config) => {
-    const { saveConfig } = await import("../../store");
-    await saveConfig(next);
+    const { saveConfigChanges } = await import("../../store");
+    await saveConfigChanges(record, next);
     setRecord(next);
     onSaved(next);
   };
@@ -137,7 +137,8 @@ describe("auto-watch consent dialog", () => {
   });
 
   it.each([
-    { button: "Type only", autoSend: false },
+    // Only a changed field is written: "Type only" leaves autoSend off as it was.
+    { button: "Type only", autoSend: undefined },
     { button: "Yes, full autopilot", autoSend: true },
   ])("a newly ticked box asks for confirmation; \"$button\" stores autoSend $autoSend", async ({ button, autoSend }) => {
     const native = installFake();
@@ -166,7 +167,7 @@ describe("auto-watch consent dialog", () => {
   });
 
   it("stays open with the reason when storing the record fails", async () => {
-    installFake().on("store.save", () => {
+    installFake().on("store.merge", () => {
       throw new Error("disk full");
     });
     const onSaved = vi.fn();
@@ -181,7 +182,7 @@ describe("auto-watch consent dialog", () => {
 
 describe("auto-send switch", () => {
   function Host({ save }: { save(record: Config): Promise<void> }) {
-    const [record, setRecord] = useState<Config>(defaultConfig());
+    const [record, setRecord] = useState<Config>(defaultConfig("http://127.0.0.1:8787"));
     return (
       <AutoSendSwitch
         record={record}

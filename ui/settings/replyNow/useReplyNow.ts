@@ -1,4 +1,5 @@
 import { useCallback, useEffect, useRef, useState } from "react";
+import { useBusyGuard } from "../../app/busyGuard";
 import { errorText, invoke } from "../../native";
 import { sendFeedback, suggestReplies, type Variant } from "../../service";
 import { loadConfig, type Config } from "../../store";
@@ -22,15 +23,18 @@ export type ReplyNowState =
 type Ready = Extract<ReplyNowState, { kind: "ready" }>;
 type WritingOwn = Extract<ReplyNowState, { kind: "writingOwn" }>;
 
-// The card always pastes with the stored autoSend, read afresh for each paste.
+// The card always pastes with the stored autoSend, read afresh for each paste. The text is
+// reported as our own before the paste, so no watcher can take it for a fan's line meanwhile.
 async function pasteIntoInfloww(record: Config, text: string, replaceExisting: boolean): Promise<void> {
-  await invoke("paste_text", { text, alsoSend: record.autoSend, targetApp: "Infloww", replaceExisting });
   await invoke("note_self_reply", { text }).catch(() => undefined);
+  await invoke("paste_text", { text, alsoSend: record.autoSend, targetApp: "Infloww", replaceExisting });
 }
 
 /** The one-press card: read the fan's line, draft, paste the first draft, then correct it. */
 export function useReplyNow() {
   const [state, setStateRaw] = useState<ReplyNowState>({ kind: "idle" });
+  // Every action of the card ends in a paste: one runs at a time, so a double click pastes once.
+  const { busy, run } = useBusyGuard();
   const alive = useRef(true);
   useEffect(() => {
     alive.current = true;
@@ -103,18 +107,19 @@ export function useReplyNow() {
 
   return {
     state,
-    replyNow: () => void read(),
-    another: (from: Ready) => void draft(from.fanLine, true),
+    busy,
+    replyNow: () => void run(read),
+    another: (from: Ready) => void run(() => draft(from.fanLine, true)),
     writeMine: (from: Ready) => setState({ ...from, kind: "writingOwn", draft: from.pastedText }),
     setDraft: (from: WritingOwn | Extract<ReplyNowState, { kind: "editing" }>, text: string) =>
       setState({ ...from, draft: text }),
-    pasteOwn: (from: WritingOwn) => void pasteOwn(from),
+    pasteOwn: (from: WritingOwn) => void run(() => pasteOwn(from)),
     cancelOwn: (from: WritingOwn) => {
       const { fanLine, variants, suggestionId, pastedText } = from;
       setState({ kind: "ready", fanLine, variants, suggestionId, pastedText });
     },
     typeManually: () => setState({ kind: "editing", draft: "" }),
-    useManual: (text: string) => void draft(text.trim(), false),
+    useManual: (text: string) => void run(() => draft(text.trim(), false)),
     reset: () => setState({ kind: "idle" }),
   };
 }
