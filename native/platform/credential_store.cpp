@@ -9,8 +9,10 @@ namespace {
 
 Result<QString> entry_arg(const QJsonObject& args) {
     auto entry = string_arg(args, QStringLiteral("entry"));
-    if (entry.is_ok() && entry.value() != QLatin1String("apiKey") && entry.value() != QLatin1String("password")) {
-        return Result<QString>::err(QStringLiteral("unknown credential entry: %1 (expected apiKey or password)").arg(entry.value()));
+    static const QStringList entries{QStringLiteral("apiKey"), QStringLiteral("password"), QStringLiteral("previousApiKey")};
+    if (entry.is_ok() && !entries.contains(entry.value())) {
+        return Result<QString>::err(
+            QStringLiteral("unknown credential entry: %1 (expected apiKey, password or previousApiKey)").arg(entry.value()));
     }
     return entry;
 }

@@ -120,6 +120,10 @@ void register_app_info(FacilityRegistry& registry) {
     add_simple(registry, QStringLiteral("app.getVersion"), [](const QJsonObject&) { return BridgeAnswer::success(app_version()); });
     add_simple(registry, QStringLiteral("app.getIdentifier"),
                [](const QJsonObject&) { return BridgeAnswer::success(app_identifier()); });
+    // The page's default service address, from the same build option as the allow-list and
+    // the update endpoint, so one deployment value sets all three.
+    add_simple(registry, QStringLiteral("app.getServiceOrigin"),
+               [](const QJsonObject&) { return BridgeAnswer::success(service_origin()); });
 }
 
 }  // namespace

@@ -99,6 +99,21 @@ std::optional<QString> SettingsStore::reset() {
     return save();
 }
 
+Result<QJsonObject> SettingsStore::merge(const QString& key, const QJsonObject& set, const QStringList& remove) {
+    if (auto error = ensure_loaded()) return Result<QJsonObject>::err(*error);
+    const QJsonValue before = data_.value(key);
+    QJsonObject merged = before.toObject();
+    for (auto it = set.begin(); it != set.end(); ++it) merged.insert(it.key(), it.value());
+    for (const QString& name : remove) merged.remove(name);
+    data_.insert(key, merged);
+    if (auto error = save()) {
+        if (before.isUndefined()) data_.remove(key);
+        else data_.insert(key, before);
+        return Result<QJsonObject>::err(*error);
+    }
+    return Result<QJsonObject>::ok(merged);
+}
+
 Result<QJsonValue> SettingsStore::get(const QString& key) {
     if (auto error = ensure_loaded()) return Result<QJsonValue>::err(*error);
     return Result<QJsonValue>::ok(data_.value(key).isUndefined() ? QJsonValue(QJsonValue::Null) : data_.value(key));

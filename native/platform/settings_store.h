@@ -7,6 +7,7 @@
 #include <QJsonValue>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 #include <optional>
@@ -36,6 +37,14 @@ public:
     std::optional<QString> set(const QString& key, const QJsonValue& value);
     std::optional<QString> clear();
     std::optional<QString> reset();
+
+    // One change set on the object under key (a missing or non-object value counts as an
+    // empty object): the members of `set` are set, those named in `remove` dropped, and the
+    // file is saved before the call returns. Read, merge, write and rename happen within this
+    // one call on the main thread, which no other store operation can enter meanwhile, so two
+    // windows saving at once never drop each other's members. A failed save leaves the object
+    // as it was, in memory too. Returns the object as saved.
+    Result<QJsonObject> merge(const QString& key, const QJsonObject& set, const QStringList& remove);
 
     Result<QJsonValue> get(const QString& key);
     Result<bool> remove(const QString& key);

@@ -56,6 +56,17 @@ void register_store_operations(FacilityRegistry& registry, SettingsStore& store)
         if (!args.contains(QStringLiteral("value"))) return BridgeAnswer::failure(QStringLiteral("argument 'value' is missing"));
         return answer(store.set(key, args.value(QStringLiteral("value"))));
     });
+    add_keyed(registry, QStringLiteral("store.merge"), [&store](const QString& key, const QJsonObject& args) {
+        const QJsonValue set = args.value(QStringLiteral("set"));
+        if (!set.isObject()) return BridgeAnswer::failure(QStringLiteral("argument 'set' must be an object"));
+        if (auto error = optional_arg_error(args, QStringLiteral("remove"), QJsonValue::Array)) return BridgeAnswer::failure(*error);
+        QStringList remove;
+        for (const QJsonValue& name : args.value(QStringLiteral("remove")).toArray()) {
+            if (!name.isString()) return BridgeAnswer::failure(QStringLiteral("argument 'remove' must hold only strings"));
+            remove.append(name.toString());
+        }
+        return answer(store.merge(key, set.toObject(), remove));
+    });
     add_keyed(registry, QStringLiteral("store.has"), [&store](const QString& key, const QJsonObject&) {
         const auto contents = store.contents();
         return contents.is_ok() ? BridgeAnswer::success(contents.value().contains(key)) : BridgeAnswer::failure(contents.error());

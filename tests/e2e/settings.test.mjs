@@ -1,10 +1,12 @@
-// The settings window end to end: a first run from an empty data folder, Reply now, and the
-// win-back queue, in the real app against the local drafting service and the stand-in Infloww.
+// The settings window end to end: a first run from an empty data folder, Reply now, the
+// win-back queue and the account key, in the real app against the local drafting service and
+// the stand-in Infloww.
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 
 import { serviceUrl, sleep, startApp, waitFor } from "./lib/harness.mjs";
 import {
+  accountCount,
   clickButton,
   readSettingsFile,
   seedDormantFan,
@@ -103,5 +105,59 @@ describe("the settings window", { skip: serviceUrl === null && "the local drafti
     await sleep(200);
     const { drips } = await service("GET", `/winback/${encodeURIComponent(creatorId)}`, token);
     assert.deepEqual(drips.filter((d) => d.fan_id === "fan_dana"), []);
+  });
+});
+
+describe("the account key", { skip: serviceUrl === null && "the local drafting service is not built" }, () => {
+  let app;
+  let page;
+
+  before(async () => {
+    app = await startApp({ infloww: { frontmost: "Finder", chat: chat("hi"), accessibility: "granted" } });
+    // The keyring outlives the apps of one run: clear what an earlier test stored, then start
+    // the page again, so that it begins as a first run.
+    for (const entry of ["apiKey", "previousApiKey"]) await app.call("settings", "credentials.delete", { entry });
+    await (await app.page("settings")).reload();
+    page = await app.page("settings");
+  });
+  after(() => app?.stop());
+
+  test("an emptied key, saved, keeps the account; a new one is made only on consent", async () => {
+    const keyField = 'input[placeholder="paste an existing api key to migrate"]';
+    const credential = async (entry) => (await app.call("settings", "credentials.get", { entry })).value;
+    const emptyKeyAndSave = async () => {
+      await page.click(keyField, { clickCount: 3 });
+      await page.keyboard.press("Backspace");
+      assert.equal(await page.$eval(keyField, (el) => el.value), "");
+      // The screen's own save row, not the voice editor's.
+      await clickButton(page, "save", { within: ".adv-column > .save-row" });
+      await waitForText(page, "Replace your account?", { selector: "h2" });
+    };
+
+    await waitFor(async () => (await stepTag(page, "Test reply")) === "ready", "the first run's account", 30_000);
+    const token = await credential("apiKey");
+    const { creatorId } = (await readSettingsFile(app.dir)).json.config;
+    const accounts = await accountCount();
+    await clickButton(page, "Skip setup");
+    await clickButton(page, "show advanced");
+
+    await emptyKeyAndSave();
+    assert.equal(await credential("apiKey"), token);
+    assert.equal(await accountCount(), accounts);
+    await clickButton(page, "Keep my account");
+    await page.waitForFunction((field) => document.querySelector(field)?.value !== "", {}, keyField);
+    assert.equal(await page.$eval(keyField, (el) => el.value), token);
+    await sleep(300);
+    assert.equal(await credential("apiKey"), token);
+    assert.equal(await accountCount(), accounts);
+
+    await emptyKeyAndSave();
+    await clickButton(page, "Create a new account");
+    await waitFor(async () => (await credential("apiKey")) !== token, "the new account's key");
+    assert.equal(await credential("previousApiKey"), token);
+    assert.equal(await accountCount(), accounts + 1);
+    // The old account is still whole, and reachable with the kept key.
+    const creator = await service("GET", `/creators/${encodeURIComponent(creatorId)}`, await credential("previousApiKey"));
+    assert.equal(creator.name, "Sweet girlfriend (GFE)");
   });
 });

@@ -72,6 +72,13 @@ export async function service(method, route, token, body) {
   return text === "" ? null : JSON.parse(text);
 }
 
+/** How many accounts the local drafting service holds, read from its database. */
+export async function accountCount() {
+  const db = path.join(process.env.PB_E2E_RUN_DIR, "service", "service.db");
+  const { stdout } = await run("sqlite3", ["-cmd", ".timeout 5000", db, "SELECT COUNT(*) FROM accounts;"]);
+  return Number(stdout.trim());
+}
+
 /**
  * Makes a fan who wrote `daysAgo` days ago, so that a win-back scan finds them: the fan
  * writes once through /suggest, then the service's database dates that message back.

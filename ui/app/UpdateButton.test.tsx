@@ -121,4 +121,41 @@ describe("UpdateButton", () => {
     await act(async () => version.resolve("1.2.3"));
     await screen.findByText("v1.2.3 · check for update");
   });
+
+  it("stays busy when the version answer arrives during an install, so a second click installs nothing", async () => {
+    const version = deferred<string>();
+    const install = deferred<null>();
+    fake.on("app.getVersion", () => version.promise);
+    fake.on("updater.check", () => UPDATE).on("updater.downloadAndInstall", () => install.promise);
+    render(<UpdateButton />);
+    fireEvent.click(button());
+    await screen.findByText("updating to v0.19.0...");
+    await act(async () => version.resolve("0.18.3"));
+    await settle();
+    expect(button().textContent).toBe("updating to v0.19.0...");
+    expect(button()).toHaveProperty("disabled", true);
+    fireEvent.click(button());
+    await act(async () => {
+      fake.emit("updater://download", { event: "Finished" });
+      install.resolve(null);
+    });
+    await screen.findByText("installed — relaunching");
+    expect(fake.callsOf("updater.check")).toHaveLength(1);
+    expect(fake.callsOf("updater.downloadAndInstall")).toHaveLength(1);
+  });
+
+  it("returns to idle after up to date even when the version cannot be read", async () => {
+    await showButton();
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
+    fake.on("app.getVersion", () => Promise.reject(new Error("no app information")));
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => undefined);
+    fireEvent.click(button());
+    await settle();
+    expect(button().textContent).toBe("up to date ✓");
+    await act(() => vi.advanceTimersByTimeAsync(1800));
+    await settle();
+    expect(button().textContent).toBe("v0.18.3 · check for update");
+    expect(button()).toHaveProperty("disabled", false);
+    expect(warn).toHaveBeenCalled();
+  });
 });

@@ -1,5 +1,6 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { errorText } from "../native";
+import { useBusyGuard } from "./busyGuard";
 import { canPress, updateButtonText, type UpdateButtonState } from "./updateButtonState";
 import { installAvailableUpdate, loadAppInfo, progressTracker } from "./updateFlow";
 
@@ -15,18 +16,34 @@ export function UpdateButton({ className = "" }: { className?: string }) {
   const [state, setState] = useState<UpdateButtonState>({ kind: "idle", version: "" });
   const mounted = useRef(true);
   const backToIdle = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
+  const version = useRef("");
+  // A check or install runs at most once at a time, whatever arrives while it runs.
+  const { busy, run } = useBusyGuard();
 
   const set = useCallback((next: UpdateButtonState) => {
     if (mounted.current) setState(next);
   }, []);
 
+  // The version answer only ever turns a button at rest back to idle: one that arrives during
+  // an install must not re-enable the button, and a failed read still ends "up to date" with
+  // the version last known (empty when none was).
   const showVersion = useCallback(() => {
+    const toIdle = () => {
+      if (mounted.current) {
+        setState((now) => (now.kind === "idle" || now.kind === "upToDate" ? { kind: "idle", version: version.current } : now));
+      }
+    };
     runningVersion().then(
-      (version) => set({ kind: "idle", version }),
-      // Without a version the button still works; the version part just stays empty.
-      (error: unknown) => console.warn("version unavailable:", error),
+      (known) => {
+        version.current = known;
+        toIdle();
+      },
+      (error: unknown) => {
+        console.warn("version unavailable:", error);
+        toIdle();
+      },
     );
-  }, [set]);
+  }, []);
 
   useEffect(() => {
     mounted.current = true;
@@ -37,7 +54,7 @@ export function UpdateButton({ className = "" }: { className?: string }) {
     };
   }, [showVersion]);
 
-  const press = async () => {
+  const check = async () => {
     clearTimeout(backToIdle.current);
     set({ kind: "checking" });
     try {
@@ -61,8 +78,9 @@ export function UpdateButton({ className = "" }: { className?: string }) {
     <button
       type="button"
       className={`update-button no-drag ${className}`.trim()}
-      disabled={!canPress(state)}
-      onClick={() => void press()}
+      disabled={busy || !canPress(state)}
+      aria-busy={busy}
+      onClick={() => void run(check)}
     >
       {updateButtonText(state)}
     </button>

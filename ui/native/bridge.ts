@@ -1,3 +1,4 @@
+import { NativeError } from "./errors";
 import { FakeNative, type FakeOptions } from "./fake";
 import type { CallArgs, CallName, CallResult } from "./protocol";
 import type { Transport } from "./transport";
@@ -12,12 +13,32 @@ function fakeLabelFromAddress(): string {
   return /^#\/?settings$/.test(window.location.hash) ? "settings" : "panel";
 }
 
-/** This window's transport: the web channel inside the shell, the in-memory fake in a plain browser. */
+export const NO_NATIVE_SIDE =
+  "parleybird cannot reach its app: this page runs without the app's web channel, so nothing can be stored or pasted";
+
+/**
+ * Why this page cannot reach its native side, or null when it can. The in-memory fake stands in
+ * only in tests and `npm run dev`: a built page that silently ran on it would store nothing.
+ */
+export function missingNativeSide(win: Window, devBuild: boolean = import.meta.env.DEV): string | null {
+  return hasWebChannel(win) || devBuild ? null : NO_NATIVE_SIDE;
+}
+
+// Every request fails with the reason; no event ever arrives.
+function unreachable(reason: string): Transport {
+  return {
+    call: () => Promise.reject(new NativeError(reason)),
+    listen: () => () => undefined,
+  };
+}
+
+/** This window's transport: the web channel inside the shell; in tests and `npm run dev`, the in-memory fake. */
 export function transport(): Transport {
   if (!current) {
-    current = hasWebChannel(window)
-      ? createWebChannelTransport(window)
-      : new FakeNative({ label: fakeLabelFromAddress() });
+    const missing = missingNativeSide(window);
+    if (missing !== null) current = unreachable(missing);
+    else if (hasWebChannel(window)) current = createWebChannelTransport(window);
+    else current = new FakeNative({ label: fakeLabelFromAddress() });
   }
   return current;
 }

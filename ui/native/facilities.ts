@@ -15,6 +15,13 @@ export function kvStoreFor(link: Link) {
     load: () => request(link, "store.load"),
     get: (key: string) => request(link, "store.get", { key }),
     set: (key: string, value: unknown) => request(link, "store.set", { key, value }),
+    /**
+     * Sets the members of `set` and drops those named in `remove` in the object under `key`, and
+     * saves the file, as one step: no other store operation runs between the read and the rename.
+     * Resolves with the object as saved.
+     */
+    merge: (key: string, set: Record<string, unknown>, remove: string[] = []) =>
+      request(link, "store.merge", { key, set, remove }),
     has: (key: string) => request(link, "store.has", { key }),
     delete: (key: string) => request(link, "store.delete", { key }),
     clear: () => request(link, "store.clear"),
@@ -28,13 +35,21 @@ export function kvStoreFor(link: Link) {
   };
 }
 
-/** The system credential store: entries "apiKey" and "password". */
+/** The system credential store: entries "apiKey", "password" and "previousApiKey" (the key a new account replaced). */
 export function credentialsFor(link: Link) {
   return {
     /** The secret, or null when there is no entry. */
     get: (entry: CredentialEntry) => request(link, "credentials.get", { entry }),
     set: (entry: CredentialEntry, secret: string) => request(link, "credentials.set", { entry, secret }),
     delete: (entry: CredentialEntry) => request(link, "credentials.delete", { entry }),
+  };
+}
+
+/** Values fixed when the program was built. */
+export function appInfoFor(link: Link) {
+  return {
+    /** The drafting service's origin: the default `baseUrl` of the record. */
+    getServiceOrigin: () => request(link, "app.getServiceOrigin"),
   };
 }
 

@@ -58,6 +58,8 @@ export interface FakeOptions {
   label?: string;
   backing?: FakeBacking;
   version?: string;
+  /** What app.getServiceOrigin answers; the local service's address unless a test names another. */
+  serviceOrigin?: string;
 }
 
 export class FakeNative implements Transport {
@@ -72,7 +74,7 @@ export class FakeNative implements Transport {
   constructor(options: FakeOptions = {}) {
     this.label = options.label ?? "panel";
     this.backing = options.backing ?? createFakeBacking();
-    this.defaults = this.defaultHandlers(options.version ?? "0.18.3");
+    this.defaults = this.defaultHandlers(options.version ?? "0.18.3", options.serviceOrigin ?? "http://127.0.0.1:8787");
   }
 
   /** Scripts the answer to one name (a thrown error or rejected promise becomes the error text). */
@@ -109,7 +111,7 @@ export class FakeNative implements Transport {
     }
   }
 
-  private defaultHandlers(version: string): Map<string, AnyHandler> {
+  private defaultHandlers(version: string, serviceOrigin: string): Map<string, AnyHandler> {
     const b = this.backing;
     const key = (args: Record<string, unknown>) => String(args.key);
     const entry = (args: Record<string, unknown>) => args.entry as CredentialEntry;
@@ -156,6 +158,17 @@ export class FakeNative implements Transport {
         b.store.set(key(args), jsonCopy(args.value));
         return null;
       },
+      "store.merge": (args) => {
+        const before = b.store.get(key(args));
+        const kept = typeof before === "object" && before !== null && !Array.isArray(before) ? before : {};
+        const removed = args.remove as string[];
+        const merged = Object.fromEntries(
+          Object.entries({ ...kept, ...(args.set as object) }).filter(([name]) => !removed.includes(name)),
+        );
+        b.store.set(key(args), merged);
+        b.file = JSON.stringify(Object.fromEntries(b.store));
+        return merged;
+      },
       "store.has": (args) => b.store.has(key(args)),
       "store.delete": (args) => b.store.delete(key(args)),
       "store.clear": () => {
@@ -197,6 +210,7 @@ export class FakeNative implements Transport {
       "app.getName": () => "parleybird",
       "app.getVersion": () => version,
       "app.getIdentifier": () => "ai.parleybird.app",
+      "app.getServiceOrigin": () => serviceOrigin,
       "process.exit": () => null,
       "process.relaunch": () => null,
       "opener.openUrl": () => null,

@@ -91,7 +91,7 @@ export interface UpdateInfo {
   pubDate: string | null;
 }
 
-export type CredentialEntry = "apiKey" | "password";
+export type CredentialEntry = "apiKey" | "password" | "previousApiKey";
 
 type WindowTarget = { label?: string };
 type Key = { key: string };
@@ -103,6 +103,7 @@ export interface FacilityMap {
   "store.load": { args: NoArgs; result: null };
   "store.get": { args: Key; result: unknown };
   "store.set": { args: Key & { value: unknown }; result: null };
+  "store.merge": { args: Key & { set: Record<string, unknown>; remove: string[] }; result: Record<string, unknown> };
   "store.has": { args: Key; result: boolean };
   "store.delete": { args: Key; result: boolean };
   "store.clear": { args: NoArgs; result: null };
@@ -122,6 +123,7 @@ export interface FacilityMap {
   "app.getName": { args: NoArgs; result: string };
   "app.getVersion": { args: NoArgs; result: string };
   "app.getIdentifier": { args: NoArgs; result: string };
+  "app.getServiceOrigin": { args: NoArgs; result: string };
   "process.exit": { args: { code: number }; result: null };
   "process.relaunch": { args: NoArgs; result: null };
   "window.startDragging": { args: WindowTarget; result: null };

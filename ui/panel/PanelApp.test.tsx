@@ -1,4 +1,4 @@
-import { fireEvent, screen, waitFor, within } from "@testing-library/react";
+import { act, fireEvent, screen, waitFor, within } from "@testing-library/react";
 import { afterEach, describe, expect, it } from "vitest";
 import { callOrder, openPanelPage, storeConfig, THREE_DRAFTS, type PanelFixture } from "./testing/panelFixture";
 
@@ -115,7 +115,7 @@ describe("a click on a draft", () => {
   });
 
   it("sends approve feedback, notes the reply, then pastes, leaving the clipboard to the paste, and marks the draft", async () => {
-    page = await openPanelPage({ autoSend: true });
+    page = await openPanelPage({ autoSend: true, automationLevel: 100 });
     await openWith("hello");
     page.native.backing.clipboard = "the user's own text";
     fireEvent.click(draft(1));
@@ -142,6 +142,29 @@ describe("a click on a draft", () => {
     expect(screen.queryByText("pasted into Infloww ✓")).toBeNull();
   });
 
+  it("pastes once for a double click, every draft disabled and the clicked one busy while it runs", async () => {
+    page = await openPanelPage({ autoSend: true, automationLevel: 100 });
+    let finish!: () => void;
+    page.native.on("paste_text", () => new Promise<null>((resolve) => (finish = () => resolve(null))));
+    await openWith("hello");
+    const card = draft(1);
+    // Both halves of a double click land before the panel re-renders.
+    act(() => {
+      card.click();
+      card.click();
+    });
+    await waitFor(() => expect(page.native.callsOf("paste_text")).toHaveLength(1));
+    expect(drafts().map((d) => (d as HTMLButtonElement).disabled)).toEqual([true, true, true]);
+    expect(drafts().map((d) => d.getAttribute("aria-busy"))).toEqual(["false", "true", "false"]);
+    fireEvent.click(draft(0));
+    finish();
+    await screen.findByText("pasted into Infloww ✓");
+    expect(drafts().map((d) => (d as HTMLButtonElement).disabled)).toEqual([false, false, false]);
+    expect(page.native.callsOf("paste_text")).toHaveLength(1);
+    expect(page.native.callsOf("note_self_reply")).toHaveLength(1);
+    await waitFor(() => expect(page.service.requestsTo("POST /feedback")).toHaveLength(1));
+  });
+
   it("shows a failed paste after \"type failed: \" and keeps the drafts and the mark", async () => {
     page = await openPanelPage();
     page.native.on("paste_text", () => {
@@ -160,7 +183,7 @@ describe("a click on a draft", () => {
   it("uses the settings as stored at the click, without a restart", async () => {
     page = await openPanelPage();
     await openWith("hello");
-    storeConfig(page.native, { autoSend: true });
+    storeConfig(page.native, { autoSend: true, automationLevel: 100 });
     fireEvent.click(draft(0));
     await waitFor(() => expect(page.native.callsOf("paste_text")[0]?.alsoSend).toBe(true));
     storeConfig(page.native, { autoSend: false, creatorId: "zoe" });
@@ -375,7 +398,7 @@ describe("infloww://fan-message (auto-reply)", () => {
   it.each([{ autoSend: false }, { autoSend: true }])(
     "notes, pastes the first draft into Infloww (autoSend $autoSend), then approves it, leaving the panel alone",
     async ({ autoSend }) => {
-      page = await openPanelPage({ autoSend });
+      page = await openPanelPage({ autoSend, automationLevel: 100 });
       await screen.findByRole("button", { name: "Mia ▾" });
       page.service.answer("POST /suggest", { body: { ...THREE_DRAFTS, variants: ["  first one  ", "second"] } });
       page.native.emit("infloww://fan-message", { text: "  you up?  " });
@@ -383,7 +406,12 @@ describe("infloww://fan-message (auto-reply)", () => {
       expect((page.service.requestsTo("POST /suggest")[0]?.body as { fan_message: string }).fan_message).toBe("you up?");
       expect(callOrder(page.native, ["note_self_reply", "paste_text"])).toEqual(["note_self_reply", "paste_text"]);
       expect(page.native.callsOf("note_self_reply")[0]).toEqual({ text: "first one" });
-      expect(page.native.callsOf("paste_text")[0]).toEqual({ text: "first one", alsoSend: autoSend, targetApp: "Infloww" });
+      expect(page.native.callsOf("paste_text")[0]).toEqual({
+        text: "first one",
+        alsoSend: autoSend,
+        targetApp: "Infloww",
+        ...(autoSend ? { sendDelayMs: 2000 } : {}),
+      });
       expect(page.service.requestsTo("POST /feedback")[0]?.body).toEqual({
         suggestion_id: "sug-1",
         action: "approve",

@@ -28,6 +28,8 @@ export function PanelResults({ state, ready, mac, onPaste, onOpenSettings }: Pro
             variant={variant}
             index={index}
             pasted={state.pastedIndex === index}
+            pasting={state.pastingIndex === index}
+            disabled={state.pastingIndex !== null}
             onPaste={onPaste}
           />
         ))}

@@ -1,6 +1,7 @@
+import { createBusyGuard } from "../app/busyGuard";
 import { errorText, invoke, type PanelOpenPayload } from "../native";
 import { listCreators, sendFeedback, suggestReplies, type CreatorSummary, type PpvHint, type Variant } from "../service";
-import { defaultConfig, loadConfig, saveConfig, type Config } from "../store";
+import { defaultConfig, loadConfig, saveConfigChanges, type Config } from "../store";
 import type { DraftFacts } from "./automation/sendDecision";
 import { typeReply } from "./automation/typeReply";
 import { pasteTarget, type Confidence, type PanelStatus } from "./panelTexts";
@@ -17,6 +18,8 @@ export interface PanelState {
   menuOpen: boolean;
   suggestionId: string;
   pastedIndex: number | null;
+  /** The draft whose paste is running; while one runs, clicks on any draft are ignored. */
+  pastingIndex: number | null;
   source: string;
   /** Bumped whenever the fan-message field should take the keyboard focus. */
   focusRequests: number;
@@ -34,6 +37,7 @@ const initialState: PanelState = {
   menuOpen: false,
   suggestionId: "",
   pastedIndex: null,
+  pastingIndex: null,
   source: "",
   focusRequests: 0,
 };
@@ -62,6 +66,9 @@ export class PanelController {
   // take a number, to drop answers that belong to what came before them.
   private draftGeneration = 0;
   private creatorsGeneration = 0;
+  // A second click (or the second half of a double click) while a paste runs would paste, and
+  // with auto-send send, the same reply twice.
+  private readonly pasteGuard = createBusyGuard();
 
   readonly getState = (): PanelState => this.state;
 
@@ -150,6 +157,17 @@ export class PanelController {
   }
 
   async pasteVariant(variant: Variant, index: number): Promise<void> {
+    await this.pasteGuard.run(async () => {
+      this.update({ pastingIndex: index });
+      try {
+        await this.pasteOnce(variant, index);
+      } finally {
+        this.update({ pastingIndex: null });
+      }
+    });
+  }
+
+  private async pasteOnce(variant: Variant, index: number): Promise<void> {
     const text = variant.text;
     try {
       let config: Config | null = null;
@@ -176,7 +194,7 @@ export class PanelController {
       };
       try {
         // Unreadable settings type the reply and send nothing.
-        await typeReply(config ?? { ...defaultConfig(), autoSend: false }, {
+        await typeReply(config ?? defaultConfig(""), {
           text,
           facts,
           fanLine: fanMessage,
@@ -193,8 +211,9 @@ export class PanelController {
 
   async switchCreator(id: string | number): Promise<void> {
     try {
-      const config = { ...(await loadConfig()), creatorId: String(id) };
-      await saveConfig(config);
+      const stored = await loadConfig();
+      // Only the creator is written, so a field the settings window stored meanwhile stays.
+      const config = await saveConfigChanges(stored, { ...stored, creatorId: String(id) });
       this.draftGeneration++;
       this.update({ config, menuOpen: false, variants: [], ppv: null, confidence: null, status: "idle" });
     } catch (error) {

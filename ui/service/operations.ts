@@ -21,6 +21,17 @@ import type {
 
 export const NO_CREATOR_SELECTED = "no creator selected — open settings to pick one";
 
+/**
+ * An id as one path segment: percent-encoded, so that a space, "?", "#" or "/" stays inside
+ * it. "." and ".." cannot be written as a segment at all (URL parsers resolve them, encoded
+ * or not), so they and the empty id are refused before anything is sent.
+ */
+export function pathSegment(id: string | number): string {
+  const text = String(id);
+  if (text === "" || text === "." || text === "..") throw new ServiceError(`not a valid id: "${text}"`);
+  return encodeURIComponent(text);
+}
+
 export async function checkHealth(target: ServiceTarget): Promise<HealthInfo> {
   return (await serviceRequest(target, "/health")) as HealthInfo;
 }
@@ -41,7 +52,7 @@ export async function listCreators(target: ServiceTarget): Promise<CreatorSummar
 }
 
 export async function getCreator(target: ServiceTarget, creatorId: string): Promise<CreatorProfile> {
-  return (await serviceRequest(target, `/creators/${creatorId}`)) as CreatorProfile;
+  return (await serviceRequest(target, `/creators/${pathSegment(creatorId)}`)) as CreatorProfile;
 }
 
 /** Saving with an existing `id` replaces that profile. */
@@ -54,7 +65,7 @@ export async function listTemplates(target: ServiceTarget): Promise<VoiceTemplat
 }
 
 export async function getStats(target: ServiceTarget, creatorId: string): Promise<CreatorStats> {
-  return (await serviceRequest(target, `/stats/${creatorId}`)) as CreatorStats;
+  return (await serviceRequest(target, `/stats/${pathSegment(creatorId)}`)) as CreatorStats;
 }
 
 /** Drafts three replies to a fan message for the record's creator; refuses to run without one. */
@@ -90,21 +101,21 @@ export function sendFeedback(
 }
 
 export async function listWinbackDrips(target: ServiceTarget, creatorId: string): Promise<Drip[]> {
-  const parsed = await serviceRequest(target, `/winback/${encodeURIComponent(creatorId)}`);
+  const parsed = await serviceRequest(target, `/winback/${pathSegment(creatorId)}`);
   return isObject(parsed) && Array.isArray(parsed.drips) ? (parsed.drips as Drip[]) : [];
 }
 
-export function scanWinback(target: ServiceTarget, creatorId: string, options: WinbackScanOptions = {}): Promise<unknown> {
-  return serviceRequest(target, `/winback/${encodeURIComponent(creatorId)}/scan`, {
+export async function scanWinback(target: ServiceTarget, creatorId: string, options: WinbackScanOptions = {}): Promise<unknown> {
+  return serviceRequest(target, `/winback/${pathSegment(creatorId)}/scan`, {
     method: "POST",
     body: { max: options.max ?? 5, cooldown_days: options.cooldownDays ?? 7 },
   });
 }
 
-export function dismissDrip(target: ServiceTarget, dripId: string | number): Promise<unknown> {
-  return serviceRequest(target, `/winback/drips/${dripId}/dismiss`, { method: "POST" });
+export async function dismissDrip(target: ServiceTarget, dripId: string | number): Promise<unknown> {
+  return serviceRequest(target, `/winback/drips/${pathSegment(dripId)}/dismiss`, { method: "POST" });
 }
 
-export function markDripSent(target: ServiceTarget, dripId: string | number, chosenText: string): Promise<unknown> {
-  return serviceRequest(target, `/winback/drips/${dripId}/sent`, { method: "POST", body: { chosen_text: chosenText } });
+export async function markDripSent(target: ServiceTarget, dripId: string | number, chosenText: string): Promise<unknown> {
+  return serviceRequest(target, `/winback/drips/${pathSegment(dripId)}/sent`, { method: "POST", body: { chosen_text: chosenText } });
 }

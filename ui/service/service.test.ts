@@ -160,9 +160,9 @@ describe("operations send exactly", () => {
     ["login", (t) => login(t, "pw"), "POST", "/login", '{"password":"pw"}'],
     ["registerAccount", (t) => registerAccount(t), "POST", "/register", '{"name":null}'],
     ["listCreators", (t) => listCreators(t), "GET", "/creators", null],
-    ["getCreator", (t) => getCreator(t, id), "GET", `/creators/${id}`, null],
+    ["getCreator", (t) => getCreator(t, id), "GET", "/creators/a%20b%2Fc", null],
     ["listTemplates", (t) => listTemplates(t), "GET", "/templates", null],
-    ["getStats", (t) => getStats(t, id), "GET", `/stats/${id}`, null],
+    ["getStats", (t) => getStats(t, id), "GET", "/stats/a%20b%2Fc", null],
     [
       "saveCreator from a template",
       (t) =>
@@ -206,6 +206,38 @@ describe("operations send exactly", () => {
     expect(request.method).toBe(method);
     expect(request.body).toBe(body ?? "");
     expect(request.headers["content-type"]).toBe("application/json");
+  });
+});
+
+describe("ids in paths", () => {
+  // Every operation that puts an id into its path, with the path around the id.
+  const byId: [string, (t: ServiceTarget, id: string | number) => Promise<unknown>][] = [
+    ["/creators/%s", (t, id) => getCreator(t, String(id))],
+    ["/stats/%s", (t, id) => getStats(t, String(id))],
+    ["/winback/%s", (t, id) => listWinbackDrips(t, String(id))],
+    ["/winback/%s/scan", (t, id) => scanWinback(t, String(id))],
+    ["/winback/drips/%s/dismiss", (t, id) => dismissDrip(t, id)],
+    ["/winback/drips/%s/sent", (t, id) => markDripSent(t, id, "hi")],
+  ];
+
+  it.each<[string, string | number, string]>([
+    ["a space", "a b", "a%20b"],
+    ["a question mark that would start a query", "who?x=1", "who%3Fx%3D1"],
+    ["a hash that would cut the path", "c#1", "c%231"],
+    ["a climb to another endpoint", "../register", "..%2Fregister"],
+    ["a percent sign", "100%", "100%25"],
+    ["a letter outside ASCII", "mía", "m%C3%ADa"],
+    ["a number", 42, "42"],
+  ])("an id with %s stays one segment", async (_name, id, segment) => {
+    for (const [, call] of byId) await call(target(), id);
+    expect(recorded.map((r) => r.path)).toEqual(byId.map(([path]) => path.replace("%s", segment)));
+  });
+
+  it.each(["", ".", ".."])("an id %j is refused before any request", async (id) => {
+    for (const [, call] of byId) {
+      expect(((await failure(call(target(), id))) as ServiceError).message).toBe(`not a valid id: "${id}"`);
+    }
+    expect(fake.callsOf("http.fetch")).toHaveLength(0);
   });
 });
 

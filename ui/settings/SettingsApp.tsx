@@ -4,6 +4,7 @@ import { AdvancedScreen } from "./advanced/AdvancedScreen";
 import { useAccountTools } from "./advanced/useAccountTools";
 import { HomeScreen } from "./home/HomeScreen";
 import { SetupScreen } from "./setup/SetupScreen";
+import { LoadErrorScreen } from "./window/LoadErrorScreen";
 import { useSettingsWindow } from "./window/useSettingsWindow";
 import "./settings.css";
 
@@ -13,6 +14,7 @@ export default function SettingsApp() {
   const tools = useAccountTools(win);
   const [dialog, setDialog] = useState<AutoWatchDialogPage>("closed");
 
+  if (win.loadError !== null) return <LoadErrorScreen message={win.loadError} onRetry={win.retryLoad} />;
   if (!win.advancedOpen && win.loaded && win.setupDone === false) return <SetupScreen win={win} />;
   if (win.advancedOpen) return <AdvancedScreen win={win} tools={tools} />;
   return <HomeScreen win={win} dialog={dialog} setDialog={setDialog} />;

@@ -1,6 +1,3 @@
-/** The drafting service's origin used by default: the local parleybird-service unless the build names another. */
-export const DEFAULT_BASE_URL: string = import.meta.env.VITE_DEFAULT_BASE_URL || "http://127.0.0.1:8787";
-
 /** Everything the user sets, in its stored field order. Fields a newer version wrote are kept as they are. */
 export interface Config {
   baseUrl: string;
@@ -13,6 +10,7 @@ export interface Config {
   [extra: string]: unknown;
 }
 
-export function defaultConfig(): Config {
-  return { baseUrl: DEFAULT_BASE_URL, token: "", creatorId: "", password: "", automationLevel: 0, autoSend: false };
+/** The record before anything is stored; `baseUrl` is the service origin the build was made for. */
+export function defaultConfig(baseUrl: string): Config {
+  return { baseUrl, token: "", creatorId: "", password: "", automationLevel: 0, autoSend: false };
 }

@@ -31,7 +31,7 @@ protected:
 using CredentialsWithKeyring = Credentials;
 
 TEST_F(CredentialsWithKeyring, SetGetDeleteEachEntry) {
-    for (const QString& entry : {QStringLiteral("apiKey"), QStringLiteral("password")}) {
+    for (const QString& entry : {QStringLiteral("apiKey"), QStringLiteral("password"), QStringLiteral("previousApiKey")}) {
         const BridgeAnswer absent = get(entry);
         ASSERT_TRUE(absent.ok) << absent.error.toStdString();
         EXPECT_TRUE(absent.value.isNull());
@@ -49,7 +49,7 @@ TEST_F(CredentialsWithKeyring, SetGetDeleteEachEntry) {
 
 TEST_F(CredentialsWithKeyring, OnlyTheTwoEntriesExist) {
     const BridgeAnswer answer = set(QStringLiteral("token"), secret);
-    EXPECT_EQ(answer.error, QStringLiteral("unknown credential entry: token (expected apiKey or password)"));
+    EXPECT_EQ(answer.error, QStringLiteral("unknown credential entry: token (expected apiKey, password or previousApiKey)"));
     EXPECT_FALSE(get(QStringLiteral("../apiKey")).ok);
     EXPECT_EQ(set(QStringLiteral("apiKey"), {}).ok, true);
     EXPECT_EQ(call_and_wait([&](FacilityReply reply) { store_.set({{QStringLiteral("entry"), QStringLiteral("apiKey")}}, std::move(reply)); }).error,

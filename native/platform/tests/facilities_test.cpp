@@ -37,10 +37,10 @@ protected:
 
 TEST_F(FacilitiesTest, ExactlyTheCapabilityListIsRegistered) {
     QStringList expected{
-        "clipboard.readText", "clipboard.writeText", "store.load", "store.get", "store.set", "store.has", "store.delete",
+        "clipboard.readText", "clipboard.writeText", "store.load", "store.get", "store.set", "store.merge", "store.has", "store.delete",
         "store.clear", "store.reset", "store.reload", "store.save", "store.keys", "store.values", "store.entries",
         "store.length", "credentials.get", "credentials.set", "credentials.delete", "http.fetch", "updater.check",
-        "updater.downloadAndInstall", "app.getName", "app.getVersion", "app.getIdentifier", "process.exit",
+        "updater.downloadAndInstall", "app.getName", "app.getVersion", "app.getIdentifier", "app.getServiceOrigin", "process.exit",
         "process.relaunch", "window.startDragging", "window.show", "window.hide", "window.setFocus", "window.center",
         "window.close", "window.setPosition", "window.setSize", "window.isVisible", "window.isFocused", "opener.openUrl"};
     QStringList registered = registry_.names();
@@ -53,6 +53,23 @@ TEST_F(FacilitiesTest, AppInformationIsTheBuiltInIdentity) {
     EXPECT_EQ(call(QStringLiteral("app.getName")).value.toString(), QStringLiteral("parleybird"));
     EXPECT_EQ(call(QStringLiteral("app.getVersion")).value.toString(), QStringLiteral("0.18.3"));
     EXPECT_EQ(call(QStringLiteral("app.getIdentifier")).value.toString(), QStringLiteral("ai.parleybird.app"));
+    EXPECT_EQ(call(QStringLiteral("app.getServiceOrigin")).value.toString(), service_origin());
+}
+
+TEST_F(FacilitiesTest, StoreMergeTakesAnObjectAndANameList) {
+    const auto merge = [this](const QJsonObject& extra) {
+        QJsonObject args{{QStringLiteral("key"), QStringLiteral("config")}};
+        for (auto it = extra.begin(); it != extra.end(); ++it) args.insert(it.key(), it.value());
+        return call(QStringLiteral("store.merge"), args);
+    };
+    EXPECT_EQ(merge({}).error, QStringLiteral("argument 'set' must be an object"));
+    EXPECT_EQ(merge({{QStringLiteral("set"), QJsonObject{}}, {QStringLiteral("remove"), QJsonArray{1}}}).error,
+              QStringLiteral("argument 'remove' must hold only strings"));
+    const BridgeAnswer merged = merge({{QStringLiteral("set"), QJsonObject{{QStringLiteral("creatorId"), QStringLiteral("c")}}},
+                                       {QStringLiteral("remove"), QJsonArray{QStringLiteral("token")}}});
+    ASSERT_TRUE(merged.ok) << merged.error.toStdString();
+    EXPECT_EQ(merged.value, (QJsonObject{{QStringLiteral("creatorId"), QStringLiteral("c")}}));
+    EXPECT_EQ(call(QStringLiteral("store.get"), {{QStringLiteral("key"), QStringLiteral("config")}}).value, merged.value);
 }
 
 TEST_F(FacilitiesTest, BothWindowsSeeOneStore) {

@@ -73,6 +73,51 @@ TEST_F(SettingsStoreTest, AFailedWriteLeavesTheOldFileAndNoLeftovers) {
     EXPECT_EQ(file_object(path()).value(QStringLiteral("config")).toString(), QStringLiteral("new"));
 }
 
+TEST_F(SettingsStoreTest, MergeAppliesOneChangeSetAndSavesBeforeItReturns) {
+    SettingsStore store(folder_.path());
+    store.set(QStringLiteral("config"), QJsonObject{{QStringLiteral("creatorId"), QStringLiteral("7")},
+                                                    {QStringLiteral("token"), QStringLiteral("old")},
+                                                    {QStringLiteral("extra"), true}});
+    const auto merged = store.merge(QStringLiteral("config"),
+                                    QJsonObject{{QStringLiteral("creatorId"), QStringLiteral("8")}, {QStringLiteral("autoSend"), true}},
+                                    {QStringLiteral("token"), QStringLiteral("password")});
+    ASSERT_TRUE(merged.is_ok()) << merged.error().toStdString();
+    const QJsonObject expected{{QStringLiteral("creatorId"), QStringLiteral("8")},
+                               {QStringLiteral("extra"), true},
+                               {QStringLiteral("autoSend"), true}};
+    EXPECT_EQ(merged.value(), expected);
+    // On disk already, with no event loop run: the caller's answer means the file holds it.
+    EXPECT_EQ(file_object(path()).value(QStringLiteral("config")).toObject(), expected);
+
+    // A second change set keeps what the first one wrote.
+    ASSERT_TRUE(store.merge(QStringLiteral("config"), QJsonObject{{QStringLiteral("baseUrl"), QString()}}, {}).is_ok());
+    EXPECT_EQ(file_object(path()).value(QStringLiteral("config")).toObject().value(QStringLiteral("creatorId")).toString(),
+              QStringLiteral("8"));
+}
+
+TEST_F(SettingsStoreTest, MergeOverAValueThatIsNoObjectStartsFromAnEmptyOne) {
+    SettingsStore store(folder_.path());
+    store.set(QStringLiteral("config"), QStringLiteral("garbage"));
+    const auto merged = store.merge(QStringLiteral("config"), QJsonObject{{QStringLiteral("a"), 1}}, {});
+    ASSERT_TRUE(merged.is_ok());
+    EXPECT_EQ(merged.value(), (QJsonObject{{QStringLiteral("a"), 1}}));
+}
+
+TEST_F(SettingsStoreTest, AFailedMergeLeavesTheObjectAsItWasInMemoryAndOnDisk) {
+    SettingsStore store(folder_.path());
+    const QJsonObject old{{QStringLiteral("creatorId"), QStringLiteral("7")}};
+    store.set(QStringLiteral("config"), old);
+    ASSERT_EQ(store.save(), std::nullopt);
+    store.set_before_rename([] { return false; });
+    const auto merged = store.merge(QStringLiteral("config"), QJsonObject{{QStringLiteral("creatorId"), QStringLiteral("8")}}, {});
+    ASSERT_FALSE(merged.is_ok());
+    EXPECT_TRUE(merged.error().startsWith(QStringLiteral("could not save settings file "))) << merged.error().toStdString();
+    EXPECT_EQ(store.get(QStringLiteral("config")).value().toObject(), old);
+    EXPECT_EQ(file_object(path()).value(QStringLiteral("config")).toObject(), old);
+    EXPECT_FALSE(store.merge(QStringLiteral("fresh"), QJsonObject{{QStringLiteral("a"), 1}}, {}).is_ok());
+    EXPECT_TRUE(store.get(QStringLiteral("fresh")).value().isNull());
+}
+
 TEST_F(SettingsStoreTest, ACrashBetweenWriteAndRenameLeavesTheOldFileWhole) {
     GTEST_FLAG_SET(death_test_style, "fast");
     {

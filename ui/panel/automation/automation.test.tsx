@@ -1,9 +1,10 @@
-import { cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { useState } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { installFake, type FakeNative } from "../../native";
 import { defaultConfig, type Config } from "../../store";
 import { describeAutomationLevel } from "./automationLevel";
+import { SendCountdownBar } from "./SendCountdownBar";
 import {
   AutoReplySwitch,
   AutoSendSwitch,
@@ -95,10 +96,10 @@ describe("auto-watch button", () => {
 /** The settings window's side of the dialog: a working record, stored whole through the store. */
 function DialogHost({ autoSend, onSaved }: { autoSend: boolean; onSaved(record: Config): void }) {
   const [page, setPage] = useState<AutoWatchDialogPage>("consent");
-  const [record, setRecord] = useState<Config>({ ...defaultConfig(), autoSend, creatorId: "7" });
+  const [record, setRecord] = useState<Config>({ ...defaultConfig("http://127.0.0.1:8787"), autoSend, creatorId: "7" });
   const saveRecord = async (next: Config) => {
-    const { saveConfig } = await import("../../store");
-    await saveConfig(next);
+    const { saveConfigChanges } = await import("../../store");
+    await saveConfigChanges(record, next);
     setRecord(next);
     onSaved(next);
   };
@@ -137,7 +138,8 @@ describe("auto-watch consent dialog", () => {
   });
 
   it.each([
-    { button: "Type only", autoSend: false },
+    // Only a changed field is written: "Type only" leaves autoSend off as it was.
+    { button: "Type only", autoSend: undefined },
     { button: "Yes, full autopilot", autoSend: true },
   ])("a newly ticked box asks for confirmation; \"$button\" stores autoSend $autoSend", async ({ button, autoSend }) => {
     const native = installFake();
@@ -166,7 +168,7 @@ describe("auto-watch consent dialog", () => {
   });
 
   it("stays open with the reason when storing the record fails", async () => {
-    installFake().on("store.save", () => {
+    installFake().on("store.merge", () => {
       throw new Error("disk full");
     });
     const onSaved = vi.fn();
@@ -181,7 +183,7 @@ describe("auto-watch consent dialog", () => {
 
 describe("auto-send switch", () => {
   function Host({ save }: { save(record: Config): Promise<void> }) {
-    const [record, setRecord] = useState<Config>(defaultConfig());
+    const [record, setRecord] = useState<Config>(defaultConfig("http://127.0.0.1:8787"));
     return (
       <AutoSendSwitch
         record={record}
@@ -241,5 +243,20 @@ describe("automation slider", () => {
   it("says the level waits for auto-send while it is off", () => {
     render(<AutomationSlider value={50} onChange={vi.fn()} autoSend={false} countdownSeconds={2} onCountdownChange={vi.fn()} />);
     expect(screen.getByText("the level applies only once auto-send is on. until then nothing sends.")).toBeTruthy();
+  });
+});
+
+describe("the send countdown", () => {
+  it("shows the seconds the core counts down, cancels on a click, and goes once it is over", async () => {
+    const native = installFake();
+    render(<SendCountdownBar />);
+    expect(screen.queryByRole("status")).toBeNull();
+    act(() => native.emit("send://countdown", { secondsLeft: 2 }));
+    expect(screen.getByRole("status").textContent).toBe("sending in 2… esc to cancelcancel");
+    act(() => native.emit("send://countdown", { secondsLeft: 1 }));
+    fireEvent.click(screen.getByRole("button", { name: "cancel" }));
+    await waitFor(() => expect(native.callsOf("cancel_send")).toEqual([{}]));
+    act(() => native.emit("send://countdown", { secondsLeft: null }));
+    expect(screen.queryByRole("status")).toBeNull();
   });
 });

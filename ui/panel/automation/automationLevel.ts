@@ -7,7 +7,7 @@ const DESCRIPTIONS = {
   all: "auto-sends every reply. zero clicks. you can still hit esc within 2 seconds to cancel.",
 } as const;
 
-/** What a level announces; the level itself steers no sending (only `autoSend` does). */
+/** What a level announces; decideSend (sendDecision.ts) makes it true. */
 export function describeAutomationLevel(level: number): string {
   if (level === 0) return DESCRIPTIONS.manual;
   if (level < 25) return DESCRIPTIONS.rare;

@@ -10,8 +10,8 @@
 // <AutoWatchDialog page record saveRecord onPageChange onClose />
 //                                          page: "closed" | "consent" | "confirmAutoSend" (renders nothing
 //                                          when "closed"); record: the window's working record;
-//                                          saveRecord(record): store that whole record as the window's record
-//                                          (and replace the window's copy), rejecting on failure;
+//                                          saveRecord(record): make it the window's record and store what
+//                                          changed, rejecting on failure after setting the change back;
 //                                          onPageChange(page): move to another page; onClose(): back to closed.
 //                                          The dialog itself switches the modes and decides the page.
 // <AutoSendSwitch record saveRecord />    shows record.autoSend; a click calls saveRecord with it flipped.

@@ -35,7 +35,7 @@ describe("typeReply", () => {
   ])("$name", async ({ record, answer, outcome, args }) => {
     const native = installFake();
     native.on("paste_text", () => answer);
-    const config = { ...defaultConfig(), creatorId: "c1", ...record };
+    const config = { ...defaultConfig("http://127.0.0.1:8787"), creatorId: "c1", ...record };
     expect(await typeReply(config, { text: "hi you", facts: safe, fanLine: plain, targetApp: "Infloww" })).toBe(outcome);
     expect(native.callsOf("paste_text")).toEqual([{ text: "hi you", targetApp: "Infloww", ...args }]);
     const counts = await loadAutomationCounts("c1");
@@ -46,7 +46,7 @@ describe("typeReply", () => {
 
   it("counts per creator, and two counts close together both land", async () => {
     installFake();
-    const config = { ...defaultConfig(), autoSend: true, automationLevel: 0 };
+    const config = { ...defaultConfig("http://127.0.0.1:8787"), autoSend: true, automationLevel: 0 };
     await Promise.all([
       typeReply({ ...config, creatorId: "a" }, { text: "x", facts: safe, fanLine: plain }),
       typeReply({ ...config, creatorId: "a" }, { text: "y", facts: safe, fanLine: plain }),
@@ -64,6 +64,6 @@ describe("typeReply", () => {
     [1.5, 2],
     ["3", 2],
   ])("countdown seconds %s -> %i", (stored, seconds) => {
-    expect(countdownSecondsOf({ ...defaultConfig(), sendCountdownSeconds: stored })).toBe(seconds);
+    expect(countdownSecondsOf({ ...defaultConfig("http://127.0.0.1:8787"), sendCountdownSeconds: stored })).toBe(seconds);
   });
 });

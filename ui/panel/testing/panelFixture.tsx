@@ -14,7 +14,7 @@ export const THREE_DRAFTS = {
 /** Writes the record the way the settings window stores it: secrets in the credential store. */
 export function storeConfig(native: FakeNative, patch: Partial<Config>): void {
   const current = (native.backing.store.get("config") as Partial<Config> | undefined) ?? {};
-  const { token, password, ...rest } = { ...defaultConfig(), ...current, ...patch };
+  const { token, password, ...rest } = { ...defaultConfig("http://127.0.0.1:8787"), ...current, ...patch };
   native.backing.store.set("config", rest);
   native.backing.credentials.set("apiKey", token);
   native.backing.credentials.set("password", password);

@@ -1,3 +1,6 @@
+import { useState } from "react";
+import { useBusyGuard } from "../../app/busyGuard";
+import { errorText } from "../../native";
 import type { Config } from "../../store";
 import type { SettingsWindow } from "../window/useSettingsWindow";
 import { tokenPreview } from "./advancedTexts";
@@ -14,7 +17,14 @@ interface AccountSectionProps {
 function AccountBlock({ win }: { win: SettingsWindow }) {
   const { record } = win;
   if (win.voicePicker !== null) {
-    return <VoicePicker templates={win.voicePicker} status={win.setupStatus} onPick={win.pickTemplate} />;
+    return (
+      <VoicePicker
+        templates={win.voicePicker}
+        status={win.setupStatus}
+        onPick={win.pickTemplate}
+        busy={win.pickingTemplate}
+      />
+    );
   }
   if (record.token !== "") {
     return (
@@ -27,6 +37,7 @@ function AccountBlock({ win }: { win: SettingsWindow }) {
           your account is local to this install. the api key above is the only thing the server uses to identify you.
           losing it means losing access.
         </p>
+        {win.previousKey !== null && win.previousKey !== record.token && <PreviousKey win={win} previous={win.previousKey} />}
       </div>
     );
   }
@@ -41,6 +52,35 @@ function AccountBlock({ win }: { win: SettingsWindow }) {
           {win.bootstrapRunning ? "..." : "set me up"}
         </button>
       </div>
+    </div>
+  );
+}
+
+/** The account a change of key left behind, with the way back to it. */
+function PreviousKey({ win, previous }: { win: SettingsWindow; previous: string }) {
+  const [failure, setFailure] = useState<string | null>(null);
+  const { busy, run } = useBusyGuard();
+  const switchBack = () =>
+    run(async () => {
+      setFailure(null);
+      try {
+        await win.storeChanges({ token: previous });
+      } catch (error) {
+        setFailure(`failed — ${errorText(error)}`);
+      }
+    });
+  return (
+    <div className="row spread">
+      <span className="status-line">
+        {failure ?? (
+          <>
+            previous account <code className="token-preview">{tokenPreview(previous)}</code>
+          </>
+        )}
+      </span>
+      <button type="button" className="small-button" disabled={busy} aria-busy={busy} onClick={() => void switchBack()}>
+        switch back
+      </button>
     </div>
   );
 }

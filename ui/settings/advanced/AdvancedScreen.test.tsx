@@ -3,7 +3,7 @@ import { describe, expect, it, vi } from "vitest";
 import type { Config } from "../../store";
 import SettingsApp from "../SettingsApp";
 import { seedStore, storedRecord } from "../testing/seed";
-import { settingsTestEnv } from "../testing/testEnv";
+import { doubleClick, settingsTestEnv } from "../testing/testEnv";
 
 const env = settingsTestEnv();
 
@@ -77,6 +77,20 @@ describe("login", () => {
     expect(section("account").getByText("pb_from_…9999")).toBeTruthy();
   });
 
+  it("takes only the token from an answer that arrives while the user types", async () => {
+    let answer!: () => void;
+    env.stub.on("POST", "/login", () => new Promise((resolve) => (answer = () => resolve({ body: { token: "pb_from_login_9999" } }))));
+    await openAdvanced({ ...signedIn, password: "hunter2" });
+    click("login");
+    await vi.waitFor(() => expect(env.stub.bodiesOf("POST", "/login")).toHaveLength(1));
+    fireEvent.change(section("backend").getByRole("textbox"), { target: { value: `${env.stub.origin}/typed` } });
+    answer();
+    expect(await screen.findByText("token saved")).toBeTruthy();
+    expect(section("backend").getByRole<HTMLInputElement>("textbox").value).toBe(`${env.stub.origin}/typed`);
+    expect(env.fake.backing.credentials.get("apiKey")).toBe("pb_from_login_9999");
+    expect(env.fake.backing.credentials.get("previousApiKey")).toBe("pb_key_0123456789");
+  });
+
   it("shows a failed login and keeps it", async () => {
     env.stub.on("POST", "/login", { status: 401, body: { error: "wrong password" } });
     await openAdvanced({ ...signedIn, password: "nope" });
@@ -137,6 +151,103 @@ describe("account by button", () => {
     expect(created?.id).toMatch(/^fit_[0-9a-z]+$/);
     expect(created?.name).toBe("Fitness");
     expect(storedRecord(env.fake).creatorId).toBe(created?.id);
+  });
+
+  it("stores one creator for a double click on a voice", async () => {
+    env.stub.on("POST", "/register", { status: 503, body: { error: "busy" } });
+    await openAdvanced({ token: "", creatorId: "" });
+    await section("account").findByText("auto-setup failed — busy");
+    env.stub.on("POST", "/register", { body: { api_key: "pb_button_key_1234" } });
+    env.stub.on("GET", "/templates", { body: [{ id: "fit", label: "Fitness", niche: "fitness" }] });
+    let created!: () => void;
+    env.stub.on("POST", "/creators", () => new Promise((resolve) => (created = () => resolve({ body: {} }))));
+    click("set me up");
+    const voice = await section("account").findByRole<HTMLButtonElement>("button", { name: /Fitness/ });
+    doubleClick(voice);
+    await vi.waitFor(() => expect(env.stub.bodiesOf("POST", "/creators")).toHaveLength(1));
+    expect(voice.disabled).toBe(true);
+    created();
+    expect(await section("account").findByText("signed in")).toBeTruthy();
+    expect(env.stub.bodiesOf("POST", "/creators")).toHaveLength(1);
+  });
+});
+
+describe("replacing the account", () => {
+  const storedKey = "pb_key_0123456789";
+  const keyField = () => screen.getByPlaceholderText<HTMLInputElement>("paste an existing api key to migrate");
+
+  it("an emptied key field, saved, keeps the stored key and only asks", async () => {
+    env.stub.on("POST", "/register", { body: { api_key: "pb_unwanted_0000" } });
+    await openAdvanced(signedIn);
+    fireEvent.change(keyField(), { target: { value: "" } });
+    fireEvent.change(section("backend").getByRole("textbox"), { target: { value: `${env.stub.origin}/v2` } });
+    click("save");
+
+    const dialog = await screen.findByRole("alertdialog", { name: "Replace your account?" });
+    expect(dialog.textContent).toContain("pb_key_0…6789");
+    expect(dialog.textContent).toContain("creators, voice profiles, stats and win-back queue");
+    expect(storedRecord(env.fake)).toMatchObject({ token: storedKey, baseUrl: `${env.stub.origin}/v2` });
+    expect(env.stub.bodiesOf("POST", "/register")).toEqual([]);
+
+    click("Keep my account");
+    expect(screen.queryByRole("alertdialog")).toBeNull();
+    expect(keyField().value).toBe(storedKey);
+    expect(section("account").getByText("signed in")).toBeTruthy();
+    expect(env.stub.bodiesOf("POST", "/register")).toEqual([]);
+    expect(env.fake.backing.credentials.get("apiKey")).toBe(storedKey);
+  });
+
+  it("makes a new account only on consent, keeping the old key as the previous one", async () => {
+    env.stub.on("POST", "/register", { body: { api_key: "pb_new_key_5555" } });
+    env.stub.on("GET", "/templates", { body: [{ id: "fit", label: "Fitness", niche: "fitness" }] });
+    env.stub.on("POST", "/creators", { body: {} });
+    await openAdvanced(signedIn);
+    fireEvent.change(keyField(), { target: { value: "" } });
+    // An emptied field over a stored key starts nothing on its own.
+    click("set me up");
+    await screen.findByRole("alertdialog");
+    expect(env.stub.bodiesOf("POST", "/register")).toEqual([]);
+
+    click("Create a new account");
+    await vi.waitFor(() => expect(env.fake.backing.credentials.get("apiKey")).toBe("pb_new_key_5555"));
+    expect(env.stub.bodiesOf("POST", "/register")).toHaveLength(1);
+    expect(env.fake.backing.credentials.get("previousApiKey")).toBe(storedKey);
+
+    fireEvent.click(await section("account").findByRole("button", { name: /Fitness/ }));
+    // The way back: the old account's key becomes the key again, and the new one is kept in turn.
+    expect(await section("account").findByText("pb_key_0…6789")).toBeTruthy();
+    click("switch back");
+    await vi.waitFor(() => expect(env.fake.backing.credentials.get("apiKey")).toBe(storedKey));
+    expect(env.fake.backing.credentials.get("previousApiKey")).toBe("pb_new_key_5555");
+    expect(await section("account").findByText("pb_new_k…5555")).toBeTruthy();
+    expect(env.stub.bodiesOf("POST", "/register")).toHaveLength(1);
+  });
+});
+
+describe("a failed store", () => {
+  const diskFull = () =>
+    env.fake.on("store.merge", () => {
+      throw new Error("disk full");
+    });
+
+  it("sets the auto-send switch back to what is stored and says why", async () => {
+    await openAdvanced(signedIn);
+    diskFull();
+    const autoSend = () => screen.getByRole("switch", { name: /you press Enter|auto-send/ });
+    fireEvent.click(autoSend());
+    expect(await screen.findByText("failed — disk full")).toBeTruthy();
+    expect(autoSend().getAttribute("aria-checked")).toBe("false");
+    expect(autoSend().textContent).toBe("type only — you press Entermanual");
+  });
+
+  it("of save says why and keeps the edits to save again", async () => {
+    await openAdvanced(signedIn);
+    diskFull();
+    fireEvent.change(section("backend").getByRole("textbox"), { target: { value: `${env.stub.origin}/v9` } });
+    click("save");
+    expect(await screen.findByText("failed — disk full")).toBeTruthy();
+    expect(screen.queryByText("saved")).toBeNull();
+    expect(section("backend").getByRole<HTMLInputElement>("textbox").value).toBe(`${env.stub.origin}/v9`);
   });
 });
 

@@ -7,10 +7,12 @@ import { StatsView } from "../stats/StatsView";
 import { VoiceEditor } from "../voice/VoiceEditor";
 import type { SettingsWindow } from "../window/useSettingsWindow";
 import { WinbackQueue } from "../winback/WinbackQueue";
+import { errorText } from "../../native";
 import { AccountSection } from "./AccountSection";
 import { healthText, hotkeyLabel } from "./advancedTexts";
 import { CreatorSection } from "./CreatorSection";
 import { ProbeSection } from "./ProbeSection";
+import { ReplaceAccountDialog } from "./ReplaceAccountDialog";
 import { Field, Section } from "./Section";
 import type { AccountTools } from "./useAccountTools";
 
@@ -24,6 +26,7 @@ interface AdvancedScreenProps {
 export function AdvancedScreen({ win, tools }: AdvancedScreenProps) {
   const { record } = win;
   const [saved, setSaved] = useState(false);
+  const [saveFailure, setSaveFailure] = useState<string | null>(null);
   const savedTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
   useEffect(() => () => clearTimeout(savedTimer.current), []);
 
@@ -33,10 +36,12 @@ export function AdvancedScreen({ win, tools }: AdvancedScreenProps) {
   };
 
   const save = async () => {
+    setSaveFailure(null);
     try {
       await win.store(record);
-    } catch {
-      return; // a failed save shows nothing and leaves the tag hidden
+    } catch (error) {
+      setSaveFailure(errorText(error));
+      return;
     }
     clearTimeout(savedTimer.current);
     setSaved(true);
@@ -128,12 +133,16 @@ export function AdvancedScreen({ win, tools }: AdvancedScreenProps) {
           </div>
         </Section>
         <div className="save-row">
+          {saveFailure !== null && <span className="error-text">{`failed — ${saveFailure}`}</span>}
           {saved && <span className="saved-tag caps">saved</span>}
           <button type="button" className="primary-button" onClick={() => void save()}>
             save
           </button>
         </div>
       </div>
+      {win.replacing !== null && (
+        <ReplaceAccountDialog storedKey={win.replacing} onKeep={win.keepAccount} onReplace={win.confirmReplace} />
+      )}
     </main>
   );
 }

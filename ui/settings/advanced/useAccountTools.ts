@@ -28,7 +28,7 @@ export function useAccountTools(win: SettingsWindow) {
     }
   }, []);
 
-  const { store } = win;
+  const { storeChanges } = win;
   const signIn = useCallback(
     async (record: Config) => {
       const serial = ++loginSerial.current;
@@ -38,14 +38,15 @@ export function useAccountTools(win: SettingsWindow) {
         if (typeof answer?.token !== "string" || answer.token === "") {
           throw new Error("the service answered /login without a token");
         }
-        await store({ ...record, token: answer.token });
+        // Only the token comes from the answer: what the user typed while it was on its way stays.
+        await storeChanges({ token: answer.token });
         setLoginStatus("token saved");
         setTimeout(() => loginSerial.current === serial && setLoginStatus(null), TOKEN_SAVED_SHOWN_MS);
       } catch (error) {
         setLoginStatus(`failed — ${errorText(error)}`);
       }
     },
-    [store],
+    [storeChanges],
   );
 
   /** Fills the creator list; with no creator chosen, the first one becomes an (unsaved) edit. */

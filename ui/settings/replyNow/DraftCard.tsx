@@ -10,6 +10,8 @@ interface DraftCardProps {
   cancelLabel: string;
   onCancel: () => void;
   submitLabel: string;
+  /** The submitted draft is being used: the submit button takes no click. */
+  busy?: boolean;
   /** Only called for a draft that is not blank. */
   onSubmit: () => void;
 }
@@ -32,7 +34,13 @@ export function DraftCard(p: DraftCardProps) {
         <button type="button" className="small-button" onClick={p.onCancel}>
           {p.cancelLabel}
         </button>
-        <button type="button" className="primary-button" disabled={p.draft.trim() === ""} onClick={p.onSubmit}>
+        <button
+          type="button"
+          className="primary-button"
+          disabled={p.busy === true || p.draft.trim() === ""}
+          aria-busy={p.busy === true}
+          onClick={p.onSubmit}
+        >
           {p.submitLabel}
         </button>
       </div>

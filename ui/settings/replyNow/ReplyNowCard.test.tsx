@@ -2,12 +2,12 @@ import { fireEvent, render, screen } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { seedStore } from "../testing/seed";
 import { ReplyNowCard } from "./ReplyNowCard";
-import { settingsTestEnv } from "../testing/testEnv";
+import { doubleClick, pasteSteps, settingsTestEnv } from "../testing/testEnv";
 
 const env = settingsTestEnv();
 
 beforeEach(() => {
-  seedStore(env.fake, { baseUrl: env.stub.origin, token: "pb_key_0123456789", creatorId: "gfe_1", autoSend: true }, true);
+  seedStore(env.fake, { baseUrl: env.stub.origin, token: "pb_key_0123456789", creatorId: "gfe_1", autoSend: true, automationLevel: 100 }, true);
   env.fake.on("read_infloww_fan_line", () => "miss me?");
   let round = 0;
   env.stub.on("POST", "/suggest", () => {
@@ -31,9 +31,10 @@ describe("Reply now", () => {
     await replyNow();
     expect(screen.getByText("pasted in Infloww · press enter")).toBeTruthy();
     expect(env.fake.callsOf("paste_text")).toEqual([
-      { text: "draft 1a", alsoSend: true, targetApp: "Infloww", replaceExisting: false },
+      { text: "draft 1a", alsoSend: true, targetApp: "Infloww", replaceExisting: false, sendDelayMs: 2000 },
     ]);
     expect(env.fake.callsOf("note_self_reply")).toEqual([{ text: "draft 1a" }]);
+    expect(pasteSteps(env.fake)).toEqual(["note_self_reply", "paste_text"]);
     await vi.waitFor(() =>
       expect(feedback()).toEqual([{ suggestion_id: "s1", action: "approve", chosen_variant_idx: 0, chosen_text: "draft 1a" }]),
     );
@@ -71,6 +72,7 @@ describe("Reply now", () => {
       alsoSend: true,
       targetApp: "Infloww",
       replaceExisting: true,
+      sendDelayMs: 2000,
     });
     await vi.waitFor(() =>
       expect(feedback().at(-1)).toEqual({ suggestion_id: "s1", action: "edit", chosen_text: "always, babe", edited_text: "always, babe" }),
@@ -82,6 +84,23 @@ describe("Reply now", () => {
     click("cancel");
     expect(screen.getByText("“always, babe”")).toBeTruthy();
     expect(env.fake.callsOf("paste_text").length).toBe(2);
+  });
+
+  it("paste + teach pastes and teaches once for a double click, busy while it runs", async () => {
+    await replyNow();
+    click("✏ write mine");
+    let finish!: () => void;
+    env.fake.on("paste_text", () => new Promise<null>((resolve) => (finish = () => resolve(null))));
+    const submit = screen.getByRole<HTMLButtonElement>("button", { name: "paste + teach →" });
+    doubleClick(submit);
+    await vi.waitFor(() => expect(env.fake.callsOf("paste_text")).toHaveLength(2));
+    expect(submit.disabled).toBe(true);
+    expect(submit.getAttribute("aria-busy")).toBe("true");
+    finish();
+    expect(await screen.findByText("“draft 1a”")).toBeTruthy();
+    await vi.waitFor(() => expect(feedback().filter((b) => (b as { action: string }).action === "edit")).toHaveLength(1));
+    expect(env.fake.callsOf("paste_text")).toHaveLength(2);
+    expect(pasteSteps(env.fake)).toEqual(["note_self_reply", "paste_text", "note_self_reply", "paste_text"]);
   });
 
   it("keeps the own-reply editor open, silently, when the paste fails", async () => {

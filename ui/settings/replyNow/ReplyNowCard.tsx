@@ -19,7 +19,13 @@ export function ReplyNowCard() {
     case "reading":
     case "suggesting":
       return (
-        <button type="button" className="reply-now-button" disabled={s.kind !== "idle"} onClick={card.replyNow}>
+        <button
+          type="button"
+          className="reply-now-button"
+          disabled={s.kind !== "idle" || card.busy}
+          aria-busy={s.kind !== "idle"}
+          onClick={card.replyNow}
+        >
           {busyText[s.kind]}
         </button>
       );
@@ -27,7 +33,7 @@ export function ReplyNowCard() {
       const { message, action } = replyNowError(s.code);
       return (
         <div className="reply-now-error">
-          <button type="button" className="reply-now-button accent" onClick={card.replyNow}>
+          <button type="button" className="reply-now-button accent" disabled={card.busy} onClick={card.replyNow}>
             Try again
           </button>
           <p className="reply-now-message" role="alert">
@@ -52,6 +58,7 @@ export function ReplyNowCard() {
           cancelLabel="Cancel"
           onCancel={card.reset}
           submitLabel="Use it →"
+          busy={card.busy}
           onSubmit={() => card.useManual(s.draft)}
         />
       );
@@ -64,7 +71,7 @@ export function ReplyNowCard() {
           </div>
           <p className="pasted-text">“{s.pastedText}”</p>
           <div className="card-buttons centred">
-            <button type="button" className="small-button" onClick={() => card.another(s)}>
+            <button type="button" className="small-button" disabled={card.busy} onClick={() => card.another(s)}>
               ↻ another
             </button>
             <button type="button" className="small-button" onClick={() => card.writeMine(s)}>
@@ -93,6 +100,7 @@ export function ReplyNowCard() {
           cancelLabel="cancel"
           onCancel={() => card.cancelOwn(s)}
           submitLabel="paste + teach →"
+          busy={card.busy}
           onSubmit={() => card.pasteOwn(s)}
         />
       );

@@ -1,4 +1,5 @@
 import { useCallback, useEffect, useRef, useState } from "react";
+import { useBusyGuard } from "../../app/busyGuard";
 import { errorText, invoke } from "../../native";
 import { sendFeedback, suggestReplies, type Variant } from "../../service";
 import { draftFactsOf, UNSCORED } from "../../panel/automation/sendDecision";
@@ -25,15 +26,18 @@ type Ready = Extract<ReplyNowState, { kind: "ready" }>;
 type WritingOwn = Extract<ReplyNowState, { kind: "writingOwn" }>;
 
 // The card pastes with the stored record, read afresh for each paste: its autoSend and
-// automation level decide whether the reply goes on its own.
+// automation level decide whether the reply goes on its own. The text is reported as our
+// own before the paste, so no watcher can take it for a fan's line meanwhile.
 async function pasteIntoInfloww(record: Config, reply: Omit<ReplyToType, "targetApp">): Promise<void> {
-  await typeReply(record, { ...reply, targetApp: "Infloww" });
   await invoke("note_self_reply", { text: reply.text }).catch(() => undefined);
+  await typeReply(record, { ...reply, targetApp: "Infloww" });
 }
 
 /** The one-press card: read the fan's line, draft, paste the first draft, then correct it. */
 export function useReplyNow() {
   const [state, setStateRaw] = useState<ReplyNowState>({ kind: "idle" });
+  // Every action of the card ends in a paste: one runs at a time, so a double click pastes once.
+  const { busy, run } = useBusyGuard();
   const alive = useRef(true);
   useEffect(() => {
     alive.current = true;
@@ -106,18 +110,19 @@ export function useReplyNow() {
 
   return {
     state,
-    replyNow: () => void read(),
-    another: (from: Ready) => void draft(from.fanLine, true),
+    busy,
+    replyNow: () => void run(read),
+    another: (from: Ready) => void run(() => draft(from.fanLine, true)),
     writeMine: (from: Ready) => setState({ ...from, kind: "writingOwn", draft: from.pastedText }),
     setDraft: (from: WritingOwn | Extract<ReplyNowState, { kind: "editing" }>, text: string) =>
       setState({ ...from, draft: text }),
-    pasteOwn: (from: WritingOwn) => void pasteOwn(from),
+    pasteOwn: (from: WritingOwn) => void run(() => pasteOwn(from)),
     cancelOwn: (from: WritingOwn) => {
       const { fanLine, variants, suggestionId, pastedText } = from;
       setState({ kind: "ready", fanLine, variants, suggestionId, pastedText });
     },
     typeManually: () => setState({ kind: "editing", draft: "" }),
-    useManual: (text: string) => void draft(text.trim(), false),
+    useManual: (text: string) => void run(() => draft(text.trim(), false)),
     reset: () => setState({ kind: "idle" }),
   };
 }

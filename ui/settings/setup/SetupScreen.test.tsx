@@ -2,7 +2,7 @@ import { fireEvent, render, screen, within } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import SettingsApp from "../SettingsApp";
 import { seedStore } from "../testing/seed";
-import { settingsTestEnv } from "../testing/testEnv";
+import { pasteSteps, settingsTestEnv } from "../testing/testEnv";
 
 const env = settingsTestEnv();
 
@@ -31,6 +31,7 @@ describe("test reply", () => {
       { text: "first draft", alsoSend: false, targetApp: "Infloww", replaceExisting: true },
     ]);
     expect(env.fake.callsOf("note_self_reply")).toEqual([{ text: "first draft" }]);
+    expect(pasteSteps(env.fake)).toEqual(["note_self_reply", "paste_text"]);
     expect(env.stub.bodiesOf("POST", "/suggest")).toEqual([
       { creator_id: "gfe_1", fan_id: "desktop_session", fan_message: "hey, you up?", n: 3 },
     ]);

@@ -44,8 +44,9 @@ export function SetupScreen({ win }: { win: SettingsWindow }) {
       const result = await suggestReplies(record, line);
       const first = result.variants[0];
       if (!first) throw new Error("no_variants");
-      await invoke("paste_text", { text: first.text, alsoSend: false, targetApp: "Infloww", replaceExisting: true });
+      // Reported as our own before the paste, so no watcher drafts a reply to the test reply.
       await invoke("note_self_reply", { text: first.text }).catch(() => undefined);
+      await invoke("paste_text", { text: first.text, alsoSend: false, targetApp: "Infloww", replaceExisting: true });
       setOpened(true);
       setTest({ kind: "ok", text: first.text });
     } catch (error) {

@@ -7,7 +7,7 @@ import { settingsTestEnv } from "../testing/testEnv";
 
 const env = settingsTestEnv();
 
-const record = (creatorId: string, token = "pb_key") => ({ ...defaultConfig(), baseUrl: env.stub.origin, token, creatorId });
+const record = (creatorId: string, token = "pb_key") => ({ ...defaultConfig("http://127.0.0.1:8787"), baseUrl: env.stub.origin, token, creatorId });
 
 describe("StatsView", () => {
   it.each([

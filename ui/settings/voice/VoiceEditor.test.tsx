@@ -1,4 +1,4 @@
-import { fireEvent, render, screen } from "@testing-library/react";
+import { act, fireEvent, render, screen } from "@testing-library/react";
 import { beforeEach, describe, expect, it } from "vitest";
 import { defaultConfig } from "../../store";
 import { VoiceEditor } from "./VoiceEditor";
@@ -12,7 +12,7 @@ beforeEach(() => {
 });
 
 const mia = { id: "c1", name: "Mia", display_name: "Mia R", niche: "GFE", voice_traits: "warm", banned_words: "", notes: "n", confidence_multiplier: 1.234 };
-const record = (creatorId: string, token = "pb_key") => ({ ...defaultConfig(), baseUrl: env.stub.origin, token, creatorId });
+const record = (creatorId: string, token = "pb_key") => ({ ...defaultConfig("http://127.0.0.1:8787"), baseUrl: env.stub.origin, token, creatorId });
 
 describe("VoiceEditor", () => {
   it.each([
@@ -38,12 +38,29 @@ describe("VoiceEditor", () => {
     ]);
   });
 
-  it("puts a failed save's message in place of the form", async () => {
+  it("keeps the edits and says why when a save fails, and saves once per click", async () => {
     env.stub.on("POST", "/creators", { status: 422, body: { error: "banned_words too long" } });
     render(<VoiceEditor record={record("c1")} />);
-    fireEvent.click(await screen.findByRole("button", { name: "save" }));
-    expect(await screen.findByText("banned_words too long")).toBeTruthy();
-    expect(screen.queryByRole("button", { name: "save" })).toBeNull();
+    fireEvent.change(await screen.findByDisplayValue("warm"), { target: { value: "cold" } });
+    const save = screen.getByRole<HTMLButtonElement>("button", { name: "save" });
+    // Both clicks land before the page re-renders, as a real double click can.
+    act(() => {
+      save.click();
+      save.click();
+    });
+    expect(await screen.findByText("failed — banned_words too long")).toBeTruthy();
+    expect(screen.getByDisplayValue("cold")).toBeTruthy();
+    expect(env.stub.bodiesOf("POST", "/creators")).toHaveLength(1);
+  });
+
+  it("shows a failed read with a retry that loads again", async () => {
+    env.stub.on("GET", "/creators/c1", { status: 503, body: { error: "warming up" } });
+    render(<VoiceEditor record={record("c1")} />);
+    expect((await screen.findByRole("alert")).textContent).toBe("failed — warming up");
+    expect(screen.queryByText("loading...")).toBeNull();
+    env.stub.on("GET", "/creators/c1", { body: mia });
+    fireEvent.click(screen.getByRole("button", { name: "retry" }));
+    expect(await screen.findByDisplayValue("warm")).toBeTruthy();
   });
 
   it("reloads for another creator, discarding unsaved edits", async () => {

@@ -1,4 +1,5 @@
 import { useEffect, useRef, useState } from "react";
+import { useBusyGuard } from "../../app/busyGuard";
 import { errorText } from "../../native";
 import { getCreator, saveCreator, type CreatorProfile } from "../../service";
 import type { Config } from "../../store";
@@ -6,7 +7,7 @@ import { calibrationLine, editsFromProfile, voiceSaveBody, type VoiceEdits } fro
 
 export const VOICE_SAVED_SHOWN_MS = 1800;
 
-// What the last load (or failed save) left: the profile with the user's edits, or an error.
+// What the last load left: the profile with the user's edits, or why it could not be read.
 type Loaded =
   | { key: string; kind: "profile"; profile: CreatorProfile; edits: VoiceEdits }
   | { key: string; kind: "notFound" }
@@ -35,8 +36,10 @@ export function VoiceEditor({ record }: { record: Config }) {
   const { creatorId, token } = record;
   const key = `${creatorId}\n${token}`;
   const [loaded, setLoaded] = useState<Loaded | null>(null);
-  const [saving, setSaving] = useState(false);
+  const [attempt, setAttempt] = useState(0);
+  const { busy: saving, run } = useBusyGuard();
   const [saved, setSaved] = useState(false);
+  const [saveFailure, setSaveFailure] = useState<string | null>(null);
   const savedTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
   const current = useRef(record);
   useEffect(() => {
@@ -57,7 +60,7 @@ export function VoiceEditor({ record }: { record: Config }) {
     return () => {
       gone = true;
     };
-  }, [creatorId, token, key]);
+  }, [creatorId, token, key, attempt]);
 
   useEffect(() => () => clearTimeout(savedTimer.current), []);
 
@@ -65,7 +68,20 @@ export function VoiceEditor({ record }: { record: Config }) {
   // Without a key nothing is requested and the editor keeps what it showed.
   const loading = token !== "" && loaded?.key !== key;
   if (loading) return <p className="view-loading">loading...</p>;
-  if (loaded?.kind === "error") return <p className="error-text">{loaded.message}</p>;
+  if (loaded?.kind === "error") {
+    const retry = () => {
+      setLoaded(null);
+      setAttempt((n) => n + 1);
+    };
+    return (
+      <div className="row spread">
+        <p className="error-text" role="alert">{`failed — ${loaded.message}`}</p>
+        <button type="button" className="small-button" onClick={retry}>
+          retry
+        </button>
+      </div>
+    );
+  }
   if (loaded?.kind !== "profile") return <p className="view-note">not found</p>;
 
   const { profile, edits } = loaded;
@@ -73,17 +89,15 @@ export function VoiceEditor({ record }: { record: Config }) {
     setLoaded({ ...loaded, edits: { ...edits, [field]: value } });
 
   const save = async () => {
-    setSaving(true);
+    setSaveFailure(null);
     try {
       await saveCreator(current.current, voiceSaveBody(profile, edits));
       clearTimeout(savedTimer.current);
       setSaved(true);
       savedTimer.current = setTimeout(() => setSaved(false), VOICE_SAVED_SHOWN_MS);
     } catch (failure) {
-      // The error takes the form's place until the next load shows the service's values.
-      setLoaded({ key: loaded.key, kind: "error", message: errorText(failure) });
-    } finally {
-      setSaving(false);
+      // The edits stay in the form, so the user can save them again.
+      setSaveFailure(errorText(failure));
     }
   };
 
@@ -113,8 +127,15 @@ export function VoiceEditor({ record }: { record: Config }) {
       ))}
       {calibration !== null && <p className="calibration-line">{calibration}</p>}
       <div className="save-row">
+        {saveFailure !== null && <span className="error-text">{`failed — ${saveFailure}`}</span>}
         {saved && <span className="saved-tag caps">saved</span>}
-        <button type="button" className="primary-button" disabled={saving} onClick={() => void save()}>
+        <button
+          type="button"
+          className="primary-button"
+          disabled={saving}
+          aria-busy={saving}
+          onClick={() => void run(save)}
+        >
           {saving ? "..." : "save"}
         </button>
       </div>

@@ -5,16 +5,18 @@ export type DripAction = "paste" | "dismiss";
 interface DripCardProps {
   drip: Drip;
   running: DripAction | undefined;
+  /** An opener paste is running somewhere in the queue. */
+  pasteLocked: boolean;
   onPaste: (text: string) => void;
   onDismiss: () => void;
 }
 
 const strongBuckets = new Set(["7d", "14d"]);
 
-export function DripCard({ drip, running, onPaste, onDismiss }: DripCardProps) {
+export function DripCard({ drip, running, pasteLocked, onPaste, onDismiss }: DripCardProps) {
   const busy = running !== undefined;
   return (
-    <article className={`drip-card${busy ? " busy" : ""}`}>
+    <article className={`drip-card${busy ? " busy" : ""}`} aria-busy={busy}>
       <header className="drip-head">
         <span className="drip-name">{drip.display_name || drip.fan_id}</span>
         <span className={`chip${strongBuckets.has(String(drip.bucket)) ? " strong" : ""}`}>
@@ -33,7 +35,7 @@ export function DripCard({ drip, running, onPaste, onDismiss }: DripCardProps) {
           type="button"
           className="opener-button"
           title="tap to paste into Infloww"
-          disabled={busy}
+          disabled={busy || pasteLocked}
           onClick={() => onPaste(text)}
         >
           {text}

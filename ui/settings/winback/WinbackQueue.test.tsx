@@ -1,8 +1,8 @@
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { defaultConfig } from "../../store";
-import { WinbackQueue } from "./WinbackQueue";
-import { settingsTestEnv } from "../testing/testEnv";
+import { SCAN_NEEDS_ACCOUNT, WinbackQueue } from "./WinbackQueue";
+import { doubleClick, pasteSteps, settingsTestEnv } from "../testing/testEnv";
 
 const env = settingsTestEnv();
 
@@ -12,7 +12,7 @@ beforeEach(() => {
 
 const mia = { id: "d1", fan_id: "f1", display_name: "Mia", bucket: "7d", dormancy_days: 9, spend_tier: "whale", language: "en", variants: ["hey stranger", "miss you"] };
 const fan9 = { id: "d2", fan_id: "fan_9", bucket: "30d", dormancy_days: 31, spend_tier: "low", language: "es", variants: ["hola"] };
-const record = (creatorId = "c1") => ({ ...defaultConfig(), baseUrl: env.stub.origin, token: "pb_key", creatorId });
+const record = (creatorId = "c1") => ({ ...defaultConfig("http://127.0.0.1:8787"), baseUrl: env.stub.origin, token: "pb_key", creatorId });
 const drip = (name: string) => within(screen.getByText(name).closest("article") as HTMLElement);
 
 describe("WinbackQueue", () => {
@@ -36,6 +36,32 @@ describe("WinbackQueue", () => {
     expect(env.fake.callsOf("paste_text")).toEqual([{ text: "miss you", alsoSend: false, targetApp: "Infloww", replaceExisting: true }]);
     expect(env.stub.bodiesOf("POST", "/winback/drips/d1/sent")).toEqual([{ chosen_text: "miss you" }]);
     expect(env.fake.callsOf("note_self_reply")).toEqual([{ text: "miss you" }]);
+    // Reported as our own before the paste, so the watchers never take it for the fan's line.
+    expect(pasteSteps(env.fake)).toEqual(["note_self_reply", "paste_text"]);
+  });
+
+  it("pastes once for a double click, with every opener disabled while the paste runs", async () => {
+    let finish!: () => void;
+    env.fake.on("paste_text", () => new Promise<null>((resolve) => (finish = () => resolve(null))));
+    env.stub.on("POST", "/winback/drips/d1/sent", { body: { ok: true } });
+    render(<WinbackQueue record={record()} />);
+    doubleClick(await screen.findByRole("button", { name: "miss you" }));
+    await vi.waitFor(() => expect(env.fake.callsOf("paste_text")).toHaveLength(1));
+    const openers = screen.getAllByTitle<HTMLButtonElement>("tap to paste into Infloww");
+    expect(openers.every((b) => b.disabled)).toBe(true);
+    finish();
+    expect(await screen.findByText("1 pending")).toBeTruthy();
+    expect(env.fake.callsOf("paste_text")).toHaveLength(1);
+    expect(env.stub.bodiesOf("POST", "/winback/drips/d1/sent")).toHaveLength(1);
+  });
+
+  it("keeps the scan off without an account and says why", async () => {
+    render(<WinbackQueue record={{ ...record(), token: "" }} />);
+    const scan = screen.getByRole<HTMLButtonElement>("button", { name: "scan now" });
+    expect(scan.disabled).toBe(true);
+    expect(scan.getAttribute("aria-describedby")).toBe("winback-scan-hint");
+    expect(screen.getByText(SCAN_NEEDS_ACCOUNT)).toBeTruthy();
+    expect(env.stub.exchanges).toEqual([]);
   });
 
   it.each([

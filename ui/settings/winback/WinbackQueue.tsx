@@ -1,10 +1,12 @@
 import { useEffect, useRef, useState } from "react";
+import { useBusyGuard } from "../../app/busyGuard";
 import { errorText, invoke } from "../../native";
 import { dismissDrip, listWinbackDrips, markDripSent, scanWinback, type Drip } from "../../service";
 import type { Config } from "../../store";
 import { DripCard, type DripAction } from "./DripCard";
 
 export const WINBACK_REFRESH_MS = 30_000;
+export const SCAN_NEEDS_ACCOUNT = "scanning needs an account: set one up under account above";
 
 function statusCaption(drips: Drip[] | null): string {
   if (drips === null) return "loading…";
@@ -17,6 +19,8 @@ export function WinbackQueue({ record }: { record: Config }) {
   const [error, setError] = useState<string | null>(null);
   const [scanning, setScanning] = useState(false);
   const [running, setRunning] = useState<Record<string, DripAction>>({});
+  // One opener paste at a time across the queue: a second click while one runs would paste twice.
+  const pasting = useBusyGuard();
   const { creatorId, token } = record;
 
   // Loads read the record as it stands, so a refresh after an edit of the base URL goes to the new one.
@@ -69,9 +73,10 @@ export function WinbackQueue({ record }: { record: Config }) {
     const id = String(drip.id);
     mark(id, "paste");
     try {
+      // Reported as our own before the paste, so no watcher drafts a reply to our opener.
+      await invoke("note_self_reply", { text }).catch(() => undefined);
       await invoke("paste_text", { text, alsoSend: false, targetApp: "Infloww", replaceExisting: true });
       await markDripSent(record, id, text);
-      await invoke("note_self_reply", { text }).catch(() => undefined);
       remove(id);
     } catch (failure) {
       setError(errorText(failure));
@@ -95,15 +100,28 @@ export function WinbackQueue({ record }: { record: Config }) {
 
   if (creatorId === "") return <p className="view-note">pick a creator first</p>;
   const shown = token === "" ? null : drips;
+  const noAccount = token === "";
 
   return (
     <div className="winback">
       <div className="winback-status">
         <span className="status-caption caps">{statusCaption(shown)}</span>
-        <button type="button" className="small-button" disabled={scanning} onClick={() => void scan()}>
+        <button
+          type="button"
+          className="small-button"
+          disabled={scanning || noAccount}
+          aria-busy={scanning}
+          aria-describedby={noAccount ? "winback-scan-hint" : undefined}
+          onClick={() => void scan()}
+        >
           {scanning ? "scanning…" : "scan now"}
         </button>
       </div>
+      {noAccount && (
+        <p id="winback-scan-hint" className="view-note">
+          {SCAN_NEEDS_ACCOUNT}
+        </p>
+      )}
       {error !== null && <p className="error-text">{error}</p>}
       {shown !== null && shown.length === 0 && (
         <div className="winback-empty">
@@ -122,7 +140,8 @@ export function WinbackQueue({ record }: { record: Config }) {
           key={String(drip.id)}
           drip={drip}
           running={running[String(drip.id)]}
-          onPaste={(text) => void paste(drip, text)}
+          pasteLocked={pasting.busy}
+          onPaste={(text) => void pasting.run(() => paste(drip, text))}
           onDismiss={() => void dismiss(drip)}
         />
       ))}

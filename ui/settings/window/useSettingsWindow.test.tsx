@@ -1,5 +1,6 @@
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
+import { installFake } from "../../native";
 import SettingsApp from "../SettingsApp";
 import { seedStore, storedRecord } from "../testing/seed";
 import { settingsTestEnv } from "../testing/testEnv";
@@ -47,6 +48,16 @@ describe("first run", () => {
     expect(storedRecord(env.fake)).toMatchObject({ baseUrl: env.stub.origin, creatorId: saved?.id, token: "pb_key_0123456789" });
     expect(env.fake.backing.file).not.toContain("pb_key_0123456789");
     expect(JSON.parse(env.fake.backing.file ?? "{}").config).not.toHaveProperty("token");
+  });
+
+  it("on a fresh install registers at the build's service origin and stores that address with the key", async () => {
+    env.fake = installFake({ label: "settings", serviceOrigin: env.stub.origin });
+    env.stub.on("POST", "/register", { body: { api_key: "pb_key_0123456789" } });
+    env.stub.on("GET", "/templates", { body: [] });
+    render(<SettingsApp />);
+    await vi.waitFor(() => expect(storedRecord(env.fake).token).toBe("pb_key_0123456789"));
+    expect(storedRecord(env.fake).baseUrl).toBe(env.stub.origin);
+    expect(env.stub.bodiesOf("POST", "/register")).toHaveLength(1);
   });
 
   it("keeps the account without a creator when the service offers no templates", async () => {
@@ -107,6 +118,30 @@ describe("first run", () => {
     fireEvent.click(screen.getByRole("button", { name: "show advanced" }));
     expect(screen.getByText("pb_typed…user")).toBeTruthy();
     expect(screen.getByText("POST /login then store the bearer token")).toBeTruthy();
+  });
+});
+
+describe("a failed start-up read", () => {
+  it.each<[string, "store.load" | "credentials.get", string]>([
+    ["an unreadable settings file", "store.load", "settings file settings.json is not valid JSON: garbage at offset 3"],
+    ["a locked credential store", "credentials.get", "could not read the apiKey credential in the system credential store: locked"],
+  ])("from %s is shown with a retry and never makes an account", async (_name, facility, message) => {
+    seedStore(env.fake, { baseUrl: env.stub.origin, token: "pb_key_0123456789", creatorId: "gfe_1" }, true);
+    env.stub.on("POST", "/register", { body: { api_key: "pb_unwanted_0000" } });
+    env.fake.on(facility, () => {
+      throw new Error(message);
+    });
+    render(<SettingsApp />);
+    expect((await screen.findByRole("alert")).textContent).toBe(message);
+    expect(screen.queryByText("parleybird setup")).toBeNull();
+
+    // The read works again: the retry reads it and the window goes on with the stored account.
+    env.fake.on(facility, facility === "store.load" ? () => null : ({ entry }) => env.fake.backing.credentials.get(entry) ?? null);
+    fireEvent.click(screen.getByRole("button", { name: "retry" }));
+    expect(await screen.findByRole("button", { name: "Reply now" })).toBeTruthy();
+    expect(screen.queryByRole("alert")).toBeNull();
+    expect(env.stub.bodiesOf("POST", "/register")).toEqual([]);
+    expect(env.fake.backing.credentials.get("apiKey")).toBe("pb_key_0123456789");
   });
 });
 
