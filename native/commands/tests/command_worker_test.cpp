@@ -151,7 +151,7 @@ TEST(CommandWorker, CancelSendAnswersAtOnceAndStopsTheReturnOfACountingDownPaste
     std::shared_future<void> cancelled_done = cancelled.get_future().share();
     bool first = true;
     rig.clock->set_sleep_hook([&](std::chrono::milliseconds d) {
-        if (d.count() == 220 && first) {  // the restore inside the countdown window
+        if (d.count() == 50 && first) {  // the countdown's first look for a cancel
             first = false;
             counting.set_value();
             cancelled_done.wait();
