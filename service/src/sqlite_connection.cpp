@@ -1,0 +1,173 @@
+#include "sqlite_connection.h"
+
+#include <sqlite3.h>
+
+namespace pb::service {
+namespace {
+
+[[noreturn]] void fail(sqlite3* db, const std::string& what)
+{
+    throw DatabaseError(what + ": " + (db ? sqlite3_errmsg(db) : "out of memory"));
+}
+
+// $1, $2, … become SQLite's own numbered parameters ?1, ?2, …
+std::string sqlite_sql(std::string_view sql)
+{
+    std::string out(sql);
+    for (std::size_t i = 0; i + 1 < out.size(); ++i) {
+        if (out[i] == '$' && out[i + 1] >= '0' && out[i + 1] <= '9')
+            out[i] = '?';
+    }
+    return out;
+}
+
+void bind(sqlite3* db, sqlite3_stmt* stmt, int index, const Value& v)
+{
+    int rc = SQLITE_OK;
+    if (v.is_null())
+        rc = sqlite3_bind_null(stmt, index);
+    else if (const std::int64_t* i = v.integer())
+        rc = sqlite3_bind_int64(stmt, index, *i);
+    else if (const double* d = v.real())
+        rc = sqlite3_bind_double(stmt, index, *d);
+    else if (const std::string* t = v.text())
+        rc = sqlite3_bind_text(stmt, index, t->data(), static_cast<int>(t->size()), SQLITE_TRANSIENT);
+    else if (const Blob* b = v.blob())
+        rc = sqlite3_bind_blob(stmt, index, b->bytes.data(), static_cast<int>(b->bytes.size()), SQLITE_TRANSIENT);
+    if (rc != SQLITE_OK)
+        fail(db, "bind failed");
+}
+
+Value column(sqlite3_stmt* stmt, int i)
+{
+    switch (sqlite3_column_type(stmt, i)) {
+    case SQLITE_INTEGER: return Value(static_cast<std::int64_t>(sqlite3_column_int64(stmt, i)));
+    case SQLITE_FLOAT: return Value(sqlite3_column_double(stmt, i));
+    case SQLITE_BLOB: {
+        const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt, i));
+        return Value(Blob{std::string(data, static_cast<std::size_t>(sqlite3_column_bytes(stmt, i)))});
+    }
+    case SQLITE_NULL: return Value(nullptr);
+    default: {
+        const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+        return Value(std::string(data, static_cast<std::size_t>(sqlite3_column_bytes(stmt, i))));
+    }
+    }
+}
+
+// Leaves a cached statement ready for its next use, however the run ended.
+struct ResetOnExit {
+    sqlite3_stmt* stmt;
+    ~ResetOnExit()
+    {
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+    }
+};
+
+}  // namespace
+
+SqliteConnection::SqliteConnection(const std::filesystem::path& file, std::shared_ptr<std::mutex> write_lock)
+    : write_lock_(std::move(write_lock)), writing_(*write_lock_, std::defer_lock)
+{
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    if (sqlite3_open_v2(file.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
+        const std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
+        sqlite3_close(db_);
+        throw DatabaseError("cannot open " + file.string() + ": " + message);
+    }
+    sqlite3_busy_timeout(db_, 5000);
+    // WAL with NORMAL sync: a crash of the process loses nothing committed; only a power
+    // loss can drop the last transactions, and never corrupts the file.
+    run_script("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
+}
+
+SqliteConnection::~SqliteConnection()
+{
+    for (auto& [sql, stmt] : statements_)
+        sqlite3_finalize(stmt);
+    sqlite3_close(db_);
+}
+
+sqlite3_stmt* SqliteConnection::statement(std::string_view sql)
+{
+    const auto found = statements_.find(std::string(sql));
+    if (found != statements_.end())
+        return found->second;
+    const std::string text = sqlite_sql(sql);
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v3(db_, text.data(), static_cast<int>(text.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
+                           nullptr) != SQLITE_OK)
+        fail(db_, "prepare failed");
+    statements_.emplace(std::string(sql), stmt);
+    return stmt;
+}
+
+Rows SqliteConnection::run(std::string_view sql, std::span<const Value> params)
+{
+    sqlite3_stmt* stmt = statement(sql);
+    ResetOnExit reset{stmt};
+    for (std::size_t i = 0; i < params.size(); ++i)
+        bind(db_, stmt, static_cast<int>(i + 1), params[i]);
+    std::vector<std::vector<Value>> rows;
+    while (true) {
+        const int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_DONE)
+            break;
+        if (rc != SQLITE_ROW)
+            fail(db_, "step failed");
+        const int columns = sqlite3_column_count(stmt);
+        std::vector<Value>& row = rows.emplace_back();
+        row.reserve(static_cast<std::size_t>(columns));
+        for (int i = 0; i < columns; ++i)
+            row.push_back(column(stmt, i));
+    }
+    return Rows(std::move(rows));
+}
+
+void SqliteConnection::run_script(std::string_view sql)
+{
+    const std::string text(sql);
+    char* error = nullptr;
+    if (sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+        const std::string message = error ? error : "unknown error";
+        sqlite3_free(error);
+        throw DatabaseError("sql failed: " + message);
+    }
+}
+
+void SqliteConnection::begin()
+{
+    writing_.lock();
+    try {
+        run_script("BEGIN IMMEDIATE");
+    } catch (...) {
+        writing_.unlock();
+        throw;
+    }
+}
+
+void SqliteConnection::end(const char* sql)
+{
+    struct Unlock {
+        std::unique_lock<std::mutex>& lock;
+        ~Unlock()
+        {
+            if (lock.owns_lock())
+                lock.unlock();
+        }
+    } unlock{writing_};
+    run_script(sql);
+}
+
+void SqliteConnection::commit()
+{
+    end("COMMIT");
+}
+
+void SqliteConnection::rollback()
+{
+    end("ROLLBACK");
+}
+
+}  // namespace pb::service

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "sql.h"
+
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace pb::service {
+
+// One SQLite connection in WAL mode: readers never wait for a writer. Writers of one
+// process queue on a shared mutex rather than in SQLite's busy handler, whose sleeps
+// would stretch the latency of every waiting request; the busy timeout still covers
+// writers in other processes.
+class SqliteConnection final : public Connection {
+public:
+    SqliteConnection(const std::filesystem::path& file, std::shared_ptr<std::mutex> write_lock);
+    ~SqliteConnection() override;
+    SqliteConnection(const SqliteConnection&) = delete;
+    SqliteConnection& operator=(const SqliteConnection&) = delete;
+
+    Dialect dialect() const override { return Dialect::sqlite; }
+    using Connection::run;
+    Rows run(std::string_view sql, std::span<const Value> params) override;
+    void run_script(std::string_view sql) override;
+    void begin() override;
+    void commit() override;
+    void rollback() override;
+    bool usable() const override { return true; }
+
+private:
+    sqlite3_stmt* statement(std::string_view sql);
+    void end(const char* sql);
+
+    sqlite3* db_ = nullptr;
+    std::shared_ptr<std::mutex> write_lock_;
+    std::unique_lock<std::mutex> writing_;
+    // Prepared once per connection, by the SQL text.
+    std::unordered_map<std::string, sqlite3_stmt*> statements_;
+};
+
+}  // namespace pb::service
