@@ -41,7 +41,7 @@ std::unique_ptr<Connection> Database::open() const
 {
     if (url_.dialect == Dialect::postgresql)
         return std::make_unique<PostgresConnection>(url_.postgres_url);
-    return std::make_unique<SqliteConnection>(url_.sqlite_file, sqlite_write_lock_);
+    return std::make_unique<SqliteConnection>(url_.sqlite_file);
 }
 
 Database::Lease Database::connection()
@@ -62,6 +62,17 @@ Database::Lease Database::connection()
         give_back(nullptr);
         throw;
     }
+}
+
+void Database::write(const std::function<void(Connection&)>& work)
+{
+    std::unique_lock<std::mutex> one_writer(sqlite_writer_, std::defer_lock);
+    if (url_.dialect == Dialect::sqlite)
+        one_writer.lock();
+    Lease c = connection();
+    Transaction tx(*c);
+    work(*c);
+    tx.commit();
 }
 
 void Database::give_back(std::unique_ptr<Connection> c)

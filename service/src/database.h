@@ -47,6 +47,9 @@ public:
     };
 
     Lease connection();
+    // Runs work in a write transaction that is committed before this returns; throws what
+    // work threw (its writes undone) or why the commit failed.
+    void write(const std::function<void(Connection&)>& work);
     Dialect dialect() const { return url_.dialect; }
     // True when a connection answers a trivial query now.
     bool reachable();
@@ -59,7 +62,10 @@ private:
 
     DatabaseUrl url_;
     std::size_t max_connections_;
-    std::shared_ptr<std::mutex> sqlite_write_lock_ = std::make_shared<std::mutex>();
+    // SQLite takes one writer at a time: this process's writers queue here rather than in
+    // SQLite's busy handler, whose sleeps would stretch every waiting request. The busy
+    // timeout still covers writers in other processes.
+    std::mutex sqlite_writer_;
     std::mutex mutex_;
     std::condition_variable returned_;
     std::vector<std::unique_ptr<Connection>> idle_;

@@ -67,9 +67,13 @@ struct ResetOnExit {
 
 }  // namespace
 
-SqliteConnection::SqliteConnection(const std::filesystem::path& file, std::shared_ptr<std::mutex> write_lock)
-    : write_lock_(std::move(write_lock)), writing_(*write_lock_, std::defer_lock)
+SqliteConnection::SqliteConnection(const std::filesystem::path& file)
 {
+    // Without this, every allocation inside SQLite takes one process-wide mutex to keep
+    // statistics nobody reads, and the worker threads queue on it. It only takes effect
+    // before SQLite's first use in the process.
+    static const int configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    (void)configured;
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(file.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
         const std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
@@ -138,36 +142,17 @@ void SqliteConnection::run_script(std::string_view sql)
 
 void SqliteConnection::begin()
 {
-    writing_.lock();
-    try {
-        run_script("BEGIN IMMEDIATE");
-    } catch (...) {
-        writing_.unlock();
-        throw;
-    }
-}
-
-void SqliteConnection::end(const char* sql)
-{
-    struct Unlock {
-        std::unique_lock<std::mutex>& lock;
-        ~Unlock()
-        {
-            if (lock.owns_lock())
-                lock.unlock();
-        }
-    } unlock{writing_};
-    run_script(sql);
+    run_script("BEGIN IMMEDIATE");
 }
 
 void SqliteConnection::commit()
 {
-    end("COMMIT");
+    run_script("COMMIT");
 }
 
 void SqliteConnection::rollback()
 {
-    end("ROLLBACK");
+    run_script("ROLLBACK");
 }
 
 }  // namespace pb::service

@@ -3,7 +3,6 @@
 #include "sql.h"
 
 #include <filesystem>
-#include <mutex>
 #include <string>
 #include <unordered_map>
 
@@ -12,13 +11,10 @@ struct sqlite3_stmt;
 
 namespace pb::service {
 
-// One SQLite connection in WAL mode: readers never wait for a writer. Writers of one
-// process queue on a shared mutex rather than in SQLite's busy handler, whose sleeps
-// would stretch the latency of every waiting request; the busy timeout still covers
-// writers in other processes.
+// One SQLite connection in WAL mode: readers never wait for a writer.
 class SqliteConnection final : public Connection {
 public:
-    SqliteConnection(const std::filesystem::path& file, std::shared_ptr<std::mutex> write_lock);
+    explicit SqliteConnection(const std::filesystem::path& file);
     ~SqliteConnection() override;
     SqliteConnection(const SqliteConnection&) = delete;
     SqliteConnection& operator=(const SqliteConnection&) = delete;
@@ -34,11 +30,8 @@ public:
 
 private:
     sqlite3_stmt* statement(std::string_view sql);
-    void end(const char* sql);
 
     sqlite3* db_ = nullptr;
-    std::shared_ptr<std::mutex> write_lock_;
-    std::unique_lock<std::mutex> writing_;
     // Prepared once per connection, by the SQL text.
     std::unordered_map<std::string, sqlite3_stmt*> statements_;
 };

@@ -30,13 +30,13 @@ Store::Store(const DatabaseUrl& url, std::size_t connections) : db_(url, connect
 std::int64_t Store::create_account(const std::optional<std::string>& name, const std::string& key_hash,
                                    std::int64_t now)
 {
-    auto c = db_.connection();
-    Transaction tx(*c);
-    Rows id = c->run("INSERT INTO accounts(name, created_at) VALUES($1, $2) RETURNING id", {name, now});
-    id.next();
-    const std::int64_t account = id.integer(0);
-    c->run("INSERT INTO api_keys(key_hash, account_id, created_at) VALUES($1, $2, $3)", {Blob{key_hash}, account, now});
-    tx.commit();
+    std::int64_t account = 0;
+    db_.write([&](Connection& c) {
+        Rows id = c.run("INSERT INTO accounts(name, created_at) VALUES($1, $2) RETURNING id", {name, now});
+        id.next();
+        account = id.integer(0);
+        c.run("INSERT INTO api_keys(key_hash, account_id, created_at) VALUES($1, $2, $3)", {Blob{key_hash}, account, now});
+    });
     return account;
 }
 
@@ -50,19 +50,18 @@ std::optional<KeyOwner> Store::find_key(const std::string& key_hash)
 
 void Store::add_operator_token(const std::string& key_hash, std::int64_t now)
 {
-    auto c = db_.connection();
-    Transaction tx(*c);
-    // Two first logins at once (on two instances) both get here; the unique key on the
-    // operator flag keeps the second one's account from being made, and it waits for the
-    // first to commit, then finds that account.
-    c->run("INSERT INTO accounts(name, is_operator, created_at) VALUES('operator', 1, $1) "
-           "ON CONFLICT (is_operator) WHERE is_operator = 1 DO NOTHING",
-           {now});
-    Rows find = c->run("SELECT id FROM accounts WHERE is_operator = 1");
-    find.next();
-    c->run("INSERT INTO api_keys(key_hash, account_id, is_operator, created_at) VALUES($1, $2, 1, $3)",
-           {Blob{key_hash}, find.integer(0), now});
-    tx.commit();
+    db_.write([&](Connection& c) {
+        // Two first logins at once (on two instances) both get here; the unique key on the
+        // operator flag keeps the second one's account from being made, and it waits for the
+        // first to commit, then finds that account.
+        c.run("INSERT INTO accounts(name, is_operator, created_at) VALUES('operator', 1, $1) "
+               "ON CONFLICT (is_operator) WHERE is_operator = 1 DO NOTHING",
+               {now});
+        Rows find = c.run("SELECT id FROM accounts WHERE is_operator = 1");
+        find.next();
+        c.run("INSERT INTO api_keys(key_hash, account_id, is_operator, created_at) VALUES($1, $2, 1, $3)",
+               {Blob{key_hash}, find.integer(0), now});
+    });
 }
 
 std::vector<Creator> Store::list_creators(std::int64_t account)
@@ -84,18 +83,18 @@ std::optional<Creator> Store::find_creator(std::int64_t account, const std::stri
 
 Creator Store::save_creator(std::int64_t account, const Creator& profile, std::int64_t now)
 {
-    auto c = db_.connection();
-    Transaction tx(*c);
-    c->run(R"sql(
-        INSERT INTO creators(account_id, id, name, niche, voice_traits, banned_words, notes, created_at, updated_at)
-        VALUES($1, $2, $3, $4, $5, $6, $7, $8, $9)
-        ON CONFLICT(account_id, id) DO UPDATE SET
-          name = excluded.name, niche = excluded.niche, voice_traits = excluded.voice_traits,
-          banned_words = excluded.banned_words, notes = excluded.notes, updated_at = excluded.updated_at)sql",
-           {account, profile.id, profile.name, profile.niche, profile.voice_traits, profile.banned_words, profile.notes,
-            now, now});
-    Creator saved = *creator_row(*c, account, profile.id);
-    tx.commit();
+    Creator saved;
+    db_.write([&](Connection& c) {
+        c.run(R"sql(
+            INSERT INTO creators(account_id, id, name, niche, voice_traits, banned_words, notes, created_at, updated_at)
+            VALUES($1, $2, $3, $4, $5, $6, $7, $8, $9)
+            ON CONFLICT(account_id, id) DO UPDATE SET
+              name = excluded.name, niche = excluded.niche, voice_traits = excluded.voice_traits,
+              banned_words = excluded.banned_words, notes = excluded.notes, updated_at = excluded.updated_at)sql",
+               {account, profile.id, profile.name, profile.niche, profile.voice_traits, profile.banned_words, profile.notes,
+                now, now});
+        saved = *creator_row(c, account, profile.id);
+    });
     return saved;
 }
 
@@ -110,16 +109,15 @@ std::map<std::string, std::string> Store::settings()
 
 void Store::set_settings(const std::vector<std::pair<std::string, std::optional<std::string>>>& values)
 {
-    auto c = db_.connection();
-    Transaction tx(*c);
-    for (const auto& [key, value] : values) {
-        if (value)
-            c->run("INSERT INTO settings(key, value) VALUES($1, $2) ON CONFLICT(key) DO UPDATE SET value = excluded.value",
-                   {key, *value});
-        else
-            c->run("DELETE FROM settings WHERE key = $1", {key});
-    }
-    tx.commit();
+    db_.write([&](Connection& c) {
+        for (const auto& [key, value] : values) {
+            if (value)
+                c.run("INSERT INTO settings(key, value) VALUES($1, $2) ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+                       {key, *value});
+            else
+                c.run("DELETE FROM settings WHERE key = $1", {key});
+        }
+    });
 }
 
 }  // namespace pb::service
