@@ -2,8 +2,13 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+#include <thread>
+
 namespace pb::service {
 namespace {
+
+constexpr int busy_timeout_ms = 5000;
 
 [[noreturn]] void fail(sqlite3* db, const std::string& what)
 {
@@ -80,10 +85,27 @@ SqliteConnection::SqliteConnection(const std::filesystem::path& file)
         sqlite3_close(db_);
         throw DatabaseError("cannot open " + file.string() + ": " + message);
     }
-    sqlite3_busy_timeout(db_, 5000);
-    // WAL with NORMAL sync: a crash of the process loses nothing committed; only a power
+    sqlite3_busy_timeout(db_, busy_timeout_ms);
+    use_write_ahead_log();
+    // NORMAL sync with WAL: a crash of the process loses nothing committed; only a power
     // loss can drop the last transactions, and never corrupts the file.
-    run_script("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
+    run_script("PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
+}
+
+// Connections opening a new file together all try to switch it to WAL; SQLite answers
+// the losers SQLITE_BUSY at once, without its busy handler (it would deadlock waiting),
+// so they wait here until the winner is done, as long as the busy timeout.
+void SqliteConnection::use_write_ahead_log()
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(busy_timeout_ms);
+    while (true) {
+        const int rc = sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK)
+            return;
+        if (rc != SQLITE_BUSY || std::chrono::steady_clock::now() > deadline)
+            fail(db_, "cannot switch to WAL");
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 }
 
 SqliteConnection::~SqliteConnection()

@@ -29,6 +29,7 @@ public:
     bool usable() const override { return true; }
 
 private:
+    void use_write_ahead_log();
     sqlite3_stmt* statement(std::string_view sql);
 
     sqlite3* db_ = nullptr;

@@ -32,7 +32,13 @@ TEST(Storage, InstancesStartingTogetherApplyEachMigrationOnce)
     TestDatabase db;
     std::vector<std::thread> starting;
     for (int i = 0; i < 4; ++i)
-        starting.emplace_back([&db] { Store store(parse_database_url(db.url()), 1); });
+        starting.emplace_back([&db] {
+            try {
+                Store store(parse_database_url(db.url()), 1);
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << e.what();
+            }
+        });
     for (std::thread& t : starting)
         t.join();
     EXPECT_EQ(versions(db), all_versions());
