@@ -2,8 +2,10 @@
 # A throwaway PostgreSQL server for the service's tests and benchmark: initdb and pg_ctl
 # in a temporary folder, on a free loopback port, trust authentication for loopback
 # only. Run as root, the server runs as the postgres user (initdb refuses root).
-#   postgres.sh start STATE_DIR   writes STATE_DIR/url (a superuser URL) and STATE_DIR/cluster
+#   postgres.sh start STATE_DIR [durable]   writes STATE_DIR/url (a superuser URL)
 #   postgres.sh stop STATE_DIR
+# Tests need no durability across a crash of the server itself, so by default it skips
+# fsync; "durable" keeps PostgreSQL's own settings (for the benchmark).
 set -euo pipefail
 command=${1:?start or stop}
 state=${2:?state folder}
@@ -16,6 +18,8 @@ as_server() {
 
 case "$command" in
 start)
+  settings="-c listen_addresses=127.0.0.1 -c max_connections=300"
+  [[ "${3:-}" == durable ]] || settings+=" -c fsync=off -c synchronous_commit=off -c full_page_writes=off"
   mkdir -p "$state"
   cluster=$(mktemp -d /tmp/pb-postgres-XXXXXX)
   echo "$cluster" > "$state/cluster"
@@ -26,7 +30,7 @@ start)
     port=$((20000 + RANDOM % 40000))
     if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then continue; fi
     if as_server "$bindir/pg_ctl" -D "$cluster/data" -l "$cluster/server.log" -w -t 60 start \
-        -o "-p $port -k $cluster -c listen_addresses=127.0.0.1 -c max_connections=300 -c fsync=off -c synchronous_commit=off -c full_page_writes=off" >/dev/null; then
+        -o "-p $port -k $cluster $settings" >/dev/null; then
       echo "postgresql://parleybird@127.0.0.1:$port/postgres" > "$state/url"
       echo "PostgreSQL on 127.0.0.1:$port ($cluster)"
       exit 0
