@@ -66,13 +66,20 @@ Database::Lease Database::connection()
 
 void Database::write(const std::function<void(Connection&)>& work)
 {
-    std::unique_lock<std::mutex> one_writer(sqlite_writer_, std::defer_lock);
-    if (url_.dialect == Dialect::sqlite)
-        one_writer.lock();
-    Lease c = connection();
-    Transaction tx(*c);
-    work(*c);
-    tx.commit();
+    const auto in_transaction = [&work](Connection& c) {
+        Transaction tx(c);
+        work(c);
+        tx.commit();
+    };
+    if (url_.dialect == Dialect::sqlite) {
+        std::lock_guard one_writer(sqlite_writer_);
+        if (!sqlite_writer_connection_)
+            sqlite_writer_connection_ = open();
+        in_transaction(*sqlite_writer_connection_);
+        return;
+    }
+    // PostgreSQL takes concurrent writers itself, each in a transaction of its own.
+    in_transaction(*connection());
 }
 
 void Database::give_back(std::unique_ptr<Connection> c)

@@ -63,9 +63,11 @@ private:
     DatabaseUrl url_;
     std::size_t max_connections_;
     // SQLite takes one writer at a time: this process's writers queue here rather than in
-    // SQLite's busy handler, whose sleeps would stretch every waiting request. The busy
-    // timeout still covers writers in other processes.
+    // SQLite's busy handler, whose sleeps would stretch every waiting request (the busy
+    // timeout still covers writers in other processes). They share one connection, whose
+    // page cache stays valid because no other connection of the process writes.
     std::mutex sqlite_writer_;
+    std::unique_ptr<Connection> sqlite_writer_connection_;
     std::mutex mutex_;
     std::condition_variable returned_;
     std::vector<std::unique_ptr<Connection>> idle_;
