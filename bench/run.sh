@@ -11,6 +11,16 @@ benchmarks=(
   service/service_bench
 )
 
+# The service benchmark also measures PostgreSQL, on a server of its own (durable
+# settings), stopped when this script ends.
+postgres_state="$build_dir/bench/postgres"
+trap 'bash service/tests/postgres.sh stop "$postgres_state"' EXIT
+if bash service/tests/postgres.sh start "$postgres_state" durable; then
+  export PB_BENCH_POSTGRES_URL="$(cat "$postgres_state/url")"
+else
+  echo "no PostgreSQL server: the service benchmark measures SQLite only" >&2
+fi
+
 status=0
 for benchmark in "${benchmarks[@]}"; do
   program="$build_dir/$benchmark"

@@ -10,7 +10,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,9 +41,11 @@ double percentile(std::vector<double>& sorted, double p)
     return sorted[index];
 }
 
-// `clients` threads, each with its own keep-alive connection, share `total` requests
-// (and stop at the time limit, whichever comes first).
-Figures measure(int port, const std::string& key, const std::string& creator, int clients, std::size_t total)
+// `clients` threads, each with its own keep-alive connection to one of the ports in turn
+// (as a load balancer would spread them), share `total` requests (and stop at the time
+// limit, whichever comes first).
+Figures measure(const std::vector<int>& ports, const std::string& key, const std::string& creator, int clients,
+                std::size_t total)
 {
     std::atomic<std::size_t> next{0};
     std::atomic<std::size_t> failures{0};
@@ -51,7 +55,7 @@ Figures measure(int port, const std::string& key, const std::string& creator, in
     std::vector<std::thread> threads;
     for (int c = 0; c < clients; ++c) {
         threads.emplace_back([&, c] {
-            httplib::Client client("127.0.0.1", port);
+            httplib::Client client("127.0.0.1", ports[static_cast<std::size_t>(c) % ports.size()]);
             client.set_keep_alive(true);
             client.set_tcp_nodelay(true);
             const httplib::Headers headers = {{"Authorization", "Bearer " + key}};
@@ -91,9 +95,57 @@ Figures measure(int port, const std::string& key, const std::string& creator, in
 
 void print_row(const char* target, int clients, const Figures& f)
 {
-    std::printf("%-8s %7d %8zu %8zu %9.0f %8.3f %8.3f %8.3f\n", target, clients, f.requests, f.failures, f.per_second(),
-                f.p50_ms, f.p90_ms, f.p99_ms);
+    std::printf("%-14s %7d %8zu %8zu %9.0f %8.3f %8.3f %8.3f\n", target, clients, f.requests, f.failures,
+                f.per_second(), f.p50_ms, f.p90_ms, f.p99_ms);
 }
+
+// The service running in this process on an ephemeral port.
+class Instance {
+public:
+    Instance(const std::filesystem::path& data_dir, const std::string& database_url, const std::string& sealing_key)
+    {
+        pb::service::ServiceOptions options;
+        options.data_dir = data_dir;
+        options.database_url = database_url;
+        options.sealing_key = sealing_key;
+        options.log = [](std::string_view) {};
+        options.threads = server_threads;
+        service_ = std::make_unique<pb::service::Service>(std::move(options));
+        port_ = service_->bind("127.0.0.1", 0);
+        thread_ = std::thread([this] { service_->run(); });
+    }
+    ~Instance()
+    {
+        service_->stop();
+        thread_.join();
+    }
+    int port() const { return port_; }
+
+private:
+    std::unique_ptr<pb::service::Service> service_;
+    int port_ = 0;
+    std::thread thread_;
+};
+
+// A new account with the benchmark's creator; answers its key.
+std::string prepare_account(int port)
+{
+    httplib::Client setup("127.0.0.1", port);
+    const auto registered = setup.Post("/register", R"({"name":null})", "application/json");
+    const std::string key = Json::parse(registered->body)["api_key"];
+    const Json creator = {{"id", "gfe_bench"},
+                          {"name", "Bench"},
+                          {"voice_traits", "lowercase, warm, calls him babe, 8-18 words"},
+                          {"banned_words", "wife"}};
+    setup.Post("/creators", {{"Authorization", "Bearer " + key}}, creator.dump(), "application/json");
+    return key;
+}
+
+struct Target {
+    std::string name;
+    std::vector<int> ports;
+    std::string key;
+};
 
 }  // namespace
 
@@ -106,17 +158,14 @@ int main()
         return 1;
     }
     const fs::path dir = dir_pattern;
+    // A PostgreSQL server of the benchmark's own (bench/run.sh starts one); without it,
+    // SQLite only.
+    const char* postgres_env = std::getenv("PB_BENCH_POSTGRES_URL");
+    const std::string postgres_url = postgres_env ? postgres_env : "";
+    const std::string sealing_key(32, 'b');
 
     int status = 0;
     {
-        pb::service::ServiceOptions options;
-        options.data_dir = dir;
-        options.log = [](std::string_view) {};
-        options.threads = server_threads;
-        pb::service::Service service(std::move(options));
-        const int service_port = service.bind("127.0.0.1", 0);
-        std::thread service_thread([&] { service.run(); });
-
         // The floor: the same library and thread pool answering a fixed body.
         pb::service::HttpServer bare;
         bare.new_task_queue = [] { return new httplib::ThreadPool(server_threads); };
@@ -130,37 +179,48 @@ int main()
         bare.raise_listen_backlog();
         std::thread bare_thread([&] { bare.listen_after_bind(); });
 
-        httplib::Client setup("127.0.0.1", service_port);
-        const auto registered = setup.Post("/register", R"({"name":null})", "application/json");
-        const std::string key = Json::parse(registered->body)["api_key"];
-        const Json creator = {{"id", "gfe_bench"},
-                              {"name", "Bench"},
-                              {"voice_traits", "lowercase, warm, calls him babe, 8-18 words"},
-                              {"banned_words", "wife"}};
-        setup.Post("/creators", {{"Authorization", "Bearer " + key}}, creator.dump(), "application/json");
+        std::vector<std::unique_ptr<Instance>> instances;
+        instances.push_back(std::make_unique<Instance>(dir / "sqlite", "", ""));
+        std::vector<Target> targets = {{"sqlite", {instances.back()->port()}, ""}};
+        if (!postgres_url.empty()) {
+            instances.push_back(std::make_unique<Instance>(dir / "pg1", postgres_url, sealing_key));
+            const int first = instances.back()->port();
+            instances.push_back(std::make_unique<Instance>(dir / "pg2", postgres_url, sealing_key));
+            targets.push_back({"postgresql", {first}, ""});
+            targets.push_back({"2x postgresql", {first, instances.back()->port()}, ""});
+        }
+        for (Target& t : targets)
+            t.key = prepare_account(t.ports.front());
 
-        std::printf("parleybird-service /suggest on loopback, %d server threads, offline composer, SQLite WAL\n",
+        std::printf("parleybird-service /suggest on loopback, %d server threads per instance, offline composer\n",
                     server_threads);
-        std::printf("%-8s %7s %8s %8s %9s %8s %8s %8s\n", "target", "clients", "requests", "failures", "req/s",
+        std::printf("sqlite: WAL, a connection per worker; postgresql: %s\n",
+                    postgres_url.empty() ? "not measured (set PB_BENCH_POSTGRES_URL; bench/run.sh starts a server)"
+                                         : "one server, a pool of connections per instance");
+        std::printf("%-14s %7s %8s %8s %9s %8s %8s %8s\n", "target", "clients", "requests", "failures", "req/s",
                     "p50 ms", "p90 ms", "p99 ms");
         for (const int clients : {1, 32}) {
             const std::size_t total = clients == 1 ? 3000 : 12000;
-            measure(bare_port, key, "gfe_bench", clients, 100);  // warm-up
-            const Figures b = measure(bare_port, key, "gfe_bench", clients, total);
-            measure(service_port, key, "gfe_bench", clients, 100);
-            const Figures s = measure(service_port, key, "gfe_bench", clients, total);
+            measure({bare_port}, "", "gfe_bench", clients, 100);  // warm-up
+            const Figures b = measure({bare_port}, "", "gfe_bench", clients, total);
             print_row("bare", clients, b);
-            print_row("service", clients, s);
-            std::printf("ratio service/bare at %d client(s): throughput %.2f, p50 %.2fx, p99 %.2fx\n", clients,
-                        s.per_second() / b.per_second(), s.p50_ms / b.p50_ms, s.p99_ms / b.p99_ms);
-            if (s.failures > 0 || b.failures > 0)
-                status = 1;
+            status |= b.failures > 0 ? 1 : 0;
+            for (const Target& t : targets) {
+                measure(t.ports, t.key, "gfe_bench", clients, 100);
+                const Figures s = measure(t.ports, t.key, "gfe_bench", clients, total);
+                print_row(t.name.c_str(), clients, s);
+                std::printf("  ratio %s/bare at %d client(s): throughput %.2f, p50 %.2fx, p99 %.2fx\n", t.name.c_str(),
+                            clients, s.per_second() / b.per_second(), s.p50_ms / b.p50_ms, s.p99_ms / b.p99_ms);
+                if (clients == 32 && t.name == "sqlite")
+                    std::printf("  goal on sqlite at 32 clients (>= 0.50x the bare rate, p99 <= 20 ms): %s\n",
+                                s.per_second() >= 0.5 * b.per_second() && s.p99_ms <= 20.0 ? "met" : "NOT met");
+                status |= s.failures > 0 ? 1 : 0;
+            }
         }
 
+        instances.clear();
         bare.stop();
         bare_thread.join();
-        service.stop();
-        service_thread.join();
     }
     std::error_code ec;
     fs::remove_all(dir, ec);

@@ -7,11 +7,11 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-webengine-dev qt6-webchannel-dev qt6-tools-dev qtkeychain-qt6-dev
   libqt6webenginecore6-bin
-  libsodium-dev libarchive-dev libcpp-httplib-dev libsqlite3-dev libssl-dev nlohmann-json3-dev
+  libsodium-dev libarchive-dev libcpp-httplib-dev libsqlite3-dev libpq-dev libssl-dev nlohmann-json3-dev
   googletest libgtest-dev libgmock-dev libx11-dev
   # tests only: a private desktop, and xclip for the stand-in Infloww's own copy and paste
   xvfb xauth xdotool xclip x11-utils trayer dbus dbus-x11 gnome-keyring libsecret-tools minisign chromium
-  curl sqlite3
+  curl sqlite3 postgresql
 )
 
 missing=()

@@ -6,10 +6,21 @@ namespace pb::service {
 
 void add_account_routes(httplib::Server& server, ApiContext& api)
 {
-    server.Get("/health", endpoint(api, [](const httplib::Request& req, ApiContext& a) -> Json {
+    // A load balancer drops an instance that answers 503 here: it cannot reach its database.
+    server.Get("/health", [&api](const httplib::Request& req, httplib::Response& res) {
         char buffer[32];
-        return {{"ok", true}, {"ts", format_utc(a.clock.now(), buffer)}, {"auth", presented_key(req, a.store).has_value()}};
-    }));
+        const std::string ts(format_utc(api.clock.now(), buffer));
+        try {
+            if (api.store.reachable()) {
+                send_json(res, 200,
+                          {{"ok", true}, {"ts", ts}, {"auth", presented_key(req, api.store).has_value()}, {"database", "ok"}});
+                return;
+            }
+        } catch (const std::exception& e) {
+            api.log(std::string("health check failed: ") + e.what());
+        }
+        send_json(res, 503, {{"ok", false}, {"ts", ts}, {"auth", false}, {"database", "unreachable"}});
+    });
 
     server.Post("/register", endpoint(api, [](const httplib::Request& req, ApiContext& a) -> Json {
         const Json body = parse_object(req);

@@ -1,179 +1,118 @@
 #include "database.h"
 
-#include <sqlite3.h>
+#include "postgres_connection.h"
+#include "sqlite_connection.h"
+
+#include <stdexcept>
 
 namespace pb::service {
-namespace {
 
-[[noreturn]] void fail(sqlite3* db, const std::string& what)
+DatabaseUrl parse_database_url(const std::string& url)
 {
-    throw DatabaseError(what + ": " + (db ? sqlite3_errmsg(db) : "out of memory"));
-}
-
-}  // namespace
-
-Database::Database(const std::filesystem::path& file)
-{
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-    if (sqlite3_open_v2(file.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
-        const std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
-        sqlite3_close(db_);
-        db_ = nullptr;
-        throw DatabaseError("cannot open " + file.string() + ": " + message);
+    DatabaseUrl out;
+    if (url.rfind("sqlite:", 0) == 0) {
+        out.sqlite_file = url.substr(7);
+        if (out.sqlite_file.empty())
+            throw std::invalid_argument("sqlite: needs a file, as in sqlite:/var/lib/parleybird/service.db");
+        return out;
     }
-    sqlite3_busy_timeout(db_, 5000);
-    // WAL with NORMAL sync: a crash of the process loses nothing committed; only a power
-    // loss can drop the last transactions, and never corrupts the file.
-    exec("PRAGMA journal_mode=WAL");
-    exec("PRAGMA synchronous=NORMAL");
-    exec("PRAGMA foreign_keys=ON");
-}
-
-Database::~Database()
-{
-    sqlite3_close(db_);
-}
-
-void Database::exec(const char* sql)
-{
-    char* error = nullptr;
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-        const std::string message = error ? error : "unknown error";
-        sqlite3_free(error);
-        throw DatabaseError(std::string("sql failed: ") + message);
+    if (url.rfind("postgresql://", 0) == 0 || url.rfind("postgres://", 0) == 0) {
+        out.dialect = Dialect::postgresql;
+        out.postgres_url = url;
+        return out;
     }
+    throw std::invalid_argument("the database must be sqlite:PATH or a postgresql:// URL");
 }
 
-Statement Database::prepare(std::string_view sql)
+Database::Database(const DatabaseUrl& url, std::size_t max_connections)
+    : url_(url), max_connections_(std::max<std::size_t>(max_connections, 1))
 {
-    return Statement(db_, sql);
+    // Connecting once at start makes a wrong URL fail here rather than on the first request.
+    std::unique_ptr<Connection> first = open();
+    if (url_.dialect == Dialect::postgresql)
+        description_ = static_cast<PostgresConnection&>(*first).describe();
+    else
+        description_ = "sqlite:" + url_.sqlite_file.string();
+    ++open_count_;
+    idle_.push_back(std::move(first));
 }
 
-std::int64_t Database::last_insert_id() const
+std::unique_ptr<Connection> Database::open() const
 {
-    return sqlite3_last_insert_rowid(db_);
+    if (url_.dialect == Dialect::postgresql)
+        return std::make_unique<PostgresConnection>(url_.postgres_url);
+    return std::make_unique<SqliteConnection>(url_.sqlite_file);
 }
 
-int Database::changes() const
+Database::Lease Database::connection()
 {
-    return sqlite3_changes(db_);
-}
-
-Statement::Statement(sqlite3* db, std::string_view sql) : db_(db)
-{
-    if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr) != SQLITE_OK)
-        fail(db, "prepare failed");
-}
-
-Statement::~Statement()
-{
-    sqlite3_finalize(stmt_);
-}
-
-Statement::Statement(Statement&& other) noexcept : db_(other.db_), stmt_(other.stmt_)
-{
-    other.stmt_ = nullptr;
-}
-
-Statement& Statement::bind(int index, std::string_view value)
-{
-    if (sqlite3_bind_text(stmt_, index, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT) !=
-        SQLITE_OK)
-        fail(db_, "bind failed");
-    return *this;
-}
-
-Statement& Statement::bind(int index, std::int64_t value)
-{
-    if (sqlite3_bind_int64(stmt_, index, value) != SQLITE_OK)
-        fail(db_, "bind failed");
-    return *this;
-}
-
-Statement& Statement::bind(int index, double value)
-{
-    if (sqlite3_bind_double(stmt_, index, value) != SQLITE_OK)
-        fail(db_, "bind failed");
-    return *this;
-}
-
-Statement& Statement::bind_blob(int index, std::string_view bytes)
-{
-    if (sqlite3_bind_blob(stmt_, index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT) !=
-        SQLITE_OK)
-        fail(db_, "bind failed");
-    return *this;
-}
-
-Statement& Statement::bind_null(int index)
-{
-    if (sqlite3_bind_null(stmt_, index) != SQLITE_OK)
-        fail(db_, "bind failed");
-    return *this;
-}
-
-Statement& Statement::bind(int index, const std::optional<std::string>& value)
-{
-    return value ? bind(index, std::string_view(*value)) : bind_null(index);
-}
-
-bool Statement::step()
-{
-    const int rc = sqlite3_step(stmt_);
-    if (rc == SQLITE_ROW)
-        return true;
-    if (rc == SQLITE_DONE)
-        return false;
-    fail(db_, "step failed");
-}
-
-void Statement::run()
-{
-    while (step()) {
-    }
-}
-
-std::string Statement::text(int column) const
-{
-    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
-    return data ? std::string(data, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column))) : std::string();
-}
-
-std::int64_t Statement::integer(int column) const
-{
-    return sqlite3_column_int64(stmt_, column);
-}
-
-double Statement::real(int column) const
-{
-    return sqlite3_column_double(stmt_, column);
-}
-
-bool Statement::is_null(int column) const
-{
-    return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
-}
-
-Transaction::Transaction(Database& db) : db_(db)
-{
-    db_.exec("BEGIN IMMEDIATE");
-}
-
-Transaction::~Transaction()
-{
-    if (!done_) {
-        try {
-            db_.exec("ROLLBACK");
-        } catch (const DatabaseError&) {
-            // Nothing more can be done here; SQLite rolls back on close as well.
+    {
+        std::unique_lock lock(mutex_);
+        returned_.wait(lock, [this] { return !idle_.empty() || open_count_ < max_connections_; });
+        if (!idle_.empty()) {
+            std::unique_ptr<Connection> c = std::move(idle_.back());
+            idle_.pop_back();
+            return Lease(*this, std::move(c));
         }
+        ++open_count_;
+    }
+    try {
+        return Lease(*this, open());
+    } catch (...) {
+        give_back(nullptr);
+        throw;
     }
 }
 
-void Transaction::commit()
+void Database::write(const std::function<void(Connection&)>& work)
 {
-    db_.exec("COMMIT");
-    done_ = true;
+    const auto in_transaction = [&work](Connection& c) {
+        Transaction tx(c);
+        work(c);
+        tx.commit();
+    };
+    if (url_.dialect == Dialect::sqlite) {
+        std::lock_guard one_writer(sqlite_writer_);
+        if (!sqlite_writer_connection_)
+            sqlite_writer_connection_ = open();
+        in_transaction(*sqlite_writer_connection_);
+        return;
+    }
+    // PostgreSQL takes concurrent writers itself, each in a transaction of its own.
+    in_transaction(*connection());
+}
+
+void Database::give_back(std::unique_ptr<Connection> c)
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (c && c->usable())
+            idle_.push_back(std::move(c));
+        else
+            --open_count_;
+    }
+    returned_.notify_one();
+}
+
+Database::Lease::~Lease()
+{
+    owner_.give_back(std::move(c_));
+}
+
+bool Database::reachable()
+{
+    try {
+        Lease c = connection();
+        c->run("SELECT 1");
+        return true;
+    } catch (const DatabaseError&) {
+        return false;
+    }
+}
+
+std::string Database::description() const
+{
+    return description_;
 }
 
 }  // namespace pb::service

@@ -1,87 +1,78 @@
 #pragma once
 
-#include <cstdint>
-#include <filesystem>
-#include <optional>
-#include <stdexcept>
-#include <string>
-#include <string_view>
+#include "sql.h"
 
-struct sqlite3;
-struct sqlite3_stmt;
+#include <condition_variable>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
 
 namespace pb::service {
 
-class DatabaseError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
+// Where the data lives: "sqlite:PATH" or a "postgresql://" (or "postgres://") URL.
+struct DatabaseUrl {
+    Dialect dialect = Dialect::sqlite;
+    std::filesystem::path sqlite_file;
+    std::string postgres_url;
 };
 
-class Statement;
+// Throws std::invalid_argument for anything else.
+DatabaseUrl parse_database_url(const std::string& url);
 
-// One SQLite connection in WAL mode. Not thread-safe by itself: the store serialises
-// access to it.
+// A pool of connections to one database, opened as needed up to max_connections; the
+// service sizes it to its worker threads, so a request never waits for one.
 class Database {
 public:
-    explicit Database(const std::filesystem::path& file);
-    ~Database();
+    Database(const DatabaseUrl& url, std::size_t max_connections);
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
-    void exec(const char* sql);
-    Statement prepare(std::string_view sql);
-    std::int64_t last_insert_id() const;
-    int changes() const;
+    // A connection for one piece of work; back to the pool at the end of its scope
+    // (or closed, when it lost its server).
+    class Lease {
+    public:
+        Lease(Database& owner, std::unique_ptr<Connection> c) : owner_(owner), c_(std::move(c)) {}
+        ~Lease();
+        Lease(const Lease&) = delete;
+        Lease& operator=(const Lease&) = delete;
+        Connection& operator*() const { return *c_; }
+        Connection* operator->() const { return c_.get(); }
+
+    private:
+        Database& owner_;
+        std::unique_ptr<Connection> c_;
+    };
+
+    Lease connection();
+    // Runs work in a write transaction that is committed before this returns; throws what
+    // work threw (its writes undone) or why the commit failed.
+    void write(const std::function<void(Connection&)>& work);
+    Dialect dialect() const { return url_.dialect; }
+    // True when a connection answers a trivial query now.
+    bool reachable();
+    // The database without credentials, for the start-up line.
+    std::string description() const;
 
 private:
-    sqlite3* db_ = nullptr;
-};
+    std::unique_ptr<Connection> open() const;
+    void give_back(std::unique_ptr<Connection> c);
 
-// A prepared statement; values only ever enter SQL through bind().
-class Statement {
-public:
-    Statement(sqlite3* db, std::string_view sql);
-    ~Statement();
-    Statement(Statement&& other) noexcept;
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-    Statement& operator=(Statement&&) = delete;
-
-    Statement& bind(int index, std::string_view value);
-    Statement& bind(int index, const std::string& value) { return bind(index, std::string_view(value)); }
-    Statement& bind(int index, const char* value) { return bind(index, std::string_view(value)); }
-    Statement& bind(int index, std::int64_t value);
-    Statement& bind(int index, double value);
-    Statement& bind_blob(int index, std::string_view bytes);
-    Statement& bind_null(int index);
-    Statement& bind(int index, const std::optional<std::string>& value);
-
-    // True while a row is available.
-    bool step();
-    void run();
-
-    std::string text(int column) const;
-    std::int64_t integer(int column) const;
-    double real(int column) const;
-    bool is_null(int column) const;
-
-private:
-    sqlite3* db_;
-    sqlite3_stmt* stmt_ = nullptr;
-};
-
-// Commits at commit(); rolls back if left without it (an exception on the way).
-class Transaction {
-public:
-    explicit Transaction(Database& db);
-    ~Transaction();
-    Transaction(const Transaction&) = delete;
-    Transaction& operator=(const Transaction&) = delete;
-    void commit();
-
-private:
-    Database& db_;
-    bool done_ = false;
+    DatabaseUrl url_;
+    std::size_t max_connections_;
+    // SQLite takes one writer at a time: this process's writers queue here rather than in
+    // SQLite's busy handler, whose sleeps would stretch every waiting request (the busy
+    // timeout still covers writers in other processes). They share one connection, whose
+    // page cache stays valid because no other connection of the process writes.
+    std::mutex sqlite_writer_;
+    std::unique_ptr<Connection> sqlite_writer_connection_;
+    std::mutex mutex_;
+    std::condition_variable returned_;
+    std::vector<std::unique_ptr<Connection>> idle_;
+    std::size_t open_count_ = 0;
+    std::string description_;
 };
 
 }  // namespace pb::service

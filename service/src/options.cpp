@@ -1,5 +1,8 @@
 #include "options.h"
 
+#include "database.h"
+#include "secret_box.h"
+
 #include <charconv>
 #include <fstream>
 
@@ -28,10 +31,29 @@ void parse_listen(const std::string& value, CommandLine& cli)
     cli.port = parse_int(value.substr(colon + 1), 0, 65535, "the port");
 }
 
+CommandLine parse_migrate(const std::vector<std::string>& args)
+{
+    CommandLine cli;
+    cli.migrate = true;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg != "--from" && arg != "--to")
+            throw UsageError("migrate: unknown option " + arg);
+        if (i + 1 >= args.size() || args[i + 1].empty())
+            throw UsageError(arg + " needs a value");
+        (arg == "--from" ? cli.migrate_from : cli.migrate_to) = args[++i];
+    }
+    if (cli.migrate_from.empty() || cli.migrate_to.empty())
+        throw UsageError("migrate needs --from URL and --to URL");
+    return cli;
+}
+
 }  // namespace
 
 CommandLine parse_command_line(const std::vector<std::string>& args, const std::filesystem::path& default_data)
 {
+    if (!args.empty() && args[0] == "migrate")
+        return parse_migrate(args);
     CommandLine cli;
     cli.data_dir = default_data;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -40,7 +62,8 @@ CommandLine parse_command_line(const std::vector<std::string>& args, const std::
             cli.help = true;
             continue;
         }
-        if (arg != "--listen" && arg != "--data" && arg != "--password-file" && arg != "--threads")
+        if (arg != "--listen" && arg != "--data" && arg != "--password-file" && arg != "--threads" &&
+            arg != "--database" && arg != "--key-file")
             throw UsageError("unknown option " + arg);
         if (i + 1 >= args.size() || args[i + 1].empty())
             throw UsageError(arg + " needs a value");
@@ -51,6 +74,10 @@ CommandLine parse_command_line(const std::vector<std::string>& args, const std::
             cli.data_dir = value;
         else if (arg == "--password-file")
             cli.password_file = value;
+        else if (arg == "--database")
+            cli.database = value;
+        else if (arg == "--key-file")
+            cli.key_file = value;
         else
             cli.threads = parse_int(value, 1, 256, "--threads");
     }
@@ -89,6 +116,36 @@ std::string operator_password(const CommandLine& cli, const char* env_value)
     return env_value ? std::string(env_value) : std::string();
 }
 
+std::string database_url(const CommandLine& cli, const char* env_value)
+{
+    std::string url = cli.database.value_or(env_value ? env_value : "");
+    if (!url.empty()) {
+        try {
+            parse_database_url(url);
+        } catch (const std::invalid_argument& e) {
+            throw UsageError(e.what());
+        }
+    }
+    return url;
+}
+
+std::string sealing_key(const CommandLine& cli, const std::string& database_url, const char* env_value)
+{
+    try {
+        if (cli.key_file)
+            return read_key_file(*cli.key_file);
+        if (env_value && *env_value)
+            return decode_key(env_value);
+    } catch (const std::exception& e) {
+        throw UsageError(e.what());
+    }
+    if (!database_url.empty() && parse_database_url(database_url).dialect == Dialect::postgresql)
+        throw UsageError("with a PostgreSQL database, give the key that seals the provider's API key with "
+                         "--key-file FILE or PARLEYBIRD_SECRET_KEY, the same on every instance "
+                         "(make one with: head -c 32 /dev/urandom > FILE)");
+    return {};
+}
+
 bool is_loopback(const std::string& host)
 {
     return host == "localhost" || host == "::1" || host.rfind("127.", 0) == 0;
@@ -96,18 +153,29 @@ bool is_loopback(const std::string& host)
 
 std::string usage()
 {
-    return "usage: parleybird-service [--listen HOST:PORT] [--data DIR] [--password-file FILE] [--threads N]\n"
+    return "usage: parleybird-service [--listen HOST:PORT] [--data DIR] [--database URL] [--key-file FILE]\n"
+           "                          [--password-file FILE] [--threads N]\n"
+           "       parleybird-service migrate --from sqlite:PATH --to postgresql://...\n"
            "\n"
            "The local reply-drafting service of parleybird.\n"
            "\n"
            "  --listen HOST:PORT    address to serve on (default 127.0.0.1:8787; port 0 picks a free one)\n"
            "  --data DIR            data folder (default $XDG_DATA_HOME/parleybird-service,\n"
            "                        else ~/.local/share/parleybird-service)\n"
+           "  --database URL        sqlite:PATH or postgresql://USER@HOST:PORT/DB (default: SQLite in\n"
+           "                        the data folder); without it PARLEYBIRD_DATABASE is used\n"
+           "  --key-file FILE       the key that seals the provider's API key in the database: 32 bytes\n"
+           "                        or their base64 text; without it PARLEYBIRD_SECRET_KEY (base64).\n"
+           "                        Required with PostgreSQL, the same on every instance; with SQLite\n"
+           "                        the default is the data folder's secret.key\n"
            "  --password-file FILE  operator password, first line of FILE; without it the\n"
            "                        PARLEYBIRD_SERVICE_PASSWORD environment variable is used.\n"
            "                        With neither, POST /login and /config are unavailable.\n"
            "  --threads N           request threads (default 16)\n"
-           "  -h, --help            this text\n";
+           "  -h, --help            this text\n"
+           "\n"
+           "migrate copies the accounts, keys, creators, fans, suggestions, feedback and win-back\n"
+           "drips of one database into another; run again, it copies nothing twice.\n";
 }
 
 }  // namespace pb::service

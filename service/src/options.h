@@ -13,8 +13,14 @@ struct CommandLine {
     int port = 8787;
     std::filesystem::path data_dir;
     std::optional<std::filesystem::path> password_file;
+    std::optional<std::string> database;
+    std::optional<std::filesystem::path> key_file;
     int threads = 16;
     bool help = false;
+    // `parleybird-service migrate --from URL --to URL`
+    bool migrate = false;
+    std::string migrate_from;
+    std::string migrate_to;
 };
 
 class UsageError : public std::runtime_error {
@@ -33,10 +39,19 @@ std::filesystem::path default_data_dir(const char* xdg_data_home, const char* ho
 // variable's value; empty when neither is given (login is then disabled).
 std::string operator_password(const CommandLine& cli, const char* env_value);
 
+// --database, else the environment variable's value; empty: SQLite in the data folder.
+std::string database_url(const CommandLine& cli, const char* env_value);
+
+// The sealing key: from --key-file, else the environment variable (base64); empty when
+// neither is given, which only SQLite allows (its data folder then keeps the key).
+std::string sealing_key(const CommandLine& cli, const std::string& database_url, const char* env_value);
+
 bool is_loopback(const std::string& host);
 
 std::string usage();
 
 constexpr const char* password_env = "PARLEYBIRD_SERVICE_PASSWORD";
+constexpr const char* database_env = "PARLEYBIRD_DATABASE";
+constexpr const char* key_env = "PARLEYBIRD_SECRET_KEY";
 
 }  // namespace pb::service

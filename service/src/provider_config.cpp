@@ -14,34 +14,38 @@ std::optional<std::string> non_empty(const std::string& text)
 
 ProviderConfig::ProviderConfig(Store& store, const SecretBox& box) : store_(store), box_(box)
 {
-    settings_.base_url = store_.setting("provider.base_url").value_or("");
-    settings_.model = store_.setting("provider.model").value_or("");
-    if (const auto timeout = store_.setting("provider.timeout_ms"))
-        settings_.timeout_ms = std::stoi(*timeout);
-    if (const auto sealed = store_.setting("provider.api_key")) {
-        const auto key = box_.open(*sealed);
-        if (!key)
-            throw std::runtime_error("the stored provider API key cannot be read with this data folder's key file");
-        settings_.api_key = *key;
-    }
+    current();
 }
 
 ProviderSettings ProviderConfig::current() const
 {
-    std::lock_guard lock(mutex_);
-    return settings_;
+    const std::map<std::string, std::string> stored = store_.settings();
+    const auto value = [&stored](const char* key) {
+        const auto found = stored.find(key);
+        return found == stored.end() ? std::optional<std::string>() : found->second;
+    };
+    ProviderSettings s;
+    s.base_url = value("provider.base_url").value_or("");
+    s.model = value("provider.model").value_or("");
+    if (const auto timeout = value("provider.timeout_ms"))
+        s.timeout_ms = std::stoi(*timeout);
+    if (const auto sealed = value("provider.api_key")) {
+        const auto key = box_.open(*sealed);
+        if (!key)
+            throw std::runtime_error("the stored provider API key cannot be opened with this service's sealing key");
+        s.api_key = *key;
+    }
+    return s;
 }
 
 void ProviderConfig::replace(const ProviderSettings& settings)
 {
-    std::lock_guard lock(mutex_);
     store_.set_settings({
         {"provider.base_url", non_empty(settings.base_url)},
         {"provider.model", non_empty(settings.model)},
         {"provider.timeout_ms", std::to_string(settings.timeout_ms)},
         {"provider.api_key", settings.api_key.empty() ? std::nullopt : std::optional<std::string>(box_.seal(settings.api_key))},
     });
-    settings_ = settings;
 }
 
 }  // namespace pb::service

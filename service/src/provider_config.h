@@ -4,14 +4,13 @@
 #include "secret_box.h"
 #include "store.h"
 
-#include <mutex>
-
 namespace pb::service {
 
-// The operator's provider settings: kept in memory for every draft, persisted in the
-// store with the API key sealed.
+// The operator's provider settings, persisted in the store with the API key sealed. Read
+// from the store for every draft, so a change made through one instance reaches all.
 class ProviderConfig {
 public:
+    // Throws when a stored API key cannot be opened with this box's key.
     ProviderConfig(Store& store, const SecretBox& box);
 
     ProviderSettings current() const;
@@ -20,8 +19,6 @@ public:
 private:
     Store& store_;
     const SecretBox& box_;
-    mutable std::mutex mutex_;
-    ProviderSettings settings_;
 };
 
 }  // namespace pb::service

@@ -5,24 +5,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <vector>
 
 namespace pb::service {
 namespace {
-
-std::string read_key(const std::filesystem::path& file)
-{
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return {};
-    std::string key(crypto_secretbox_KEYBYTES, '\0');
-    const ssize_t n = ::read(fd, key.data(), key.size());
-    ::close(fd);
-    if (n != static_cast<ssize_t>(key.size()))
-        throw std::runtime_error("key file " + file.string() + " is damaged; remove it and set the provider key again");
-    return key;
-}
 
 std::string create_key(const std::filesystem::path& file)
 {
@@ -40,11 +29,58 @@ std::string create_key(const std::filesystem::path& file)
 
 }  // namespace
 
-SecretBox::SecretBox(const std::filesystem::path& key_file)
+std::string load_or_create_key_file(const std::filesystem::path& file)
 {
-    key_ = read_key(key_file);
-    if (key_.empty())
-        key_ = create_key(key_file);
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec))
+        return create_key(file);
+    std::string key = read_key_file(file);
+    if (key.size() != crypto_secretbox_KEYBYTES)
+        throw std::runtime_error("key file " + file.string() + " is damaged; remove it and set the provider key again");
+    return key;
+}
+
+std::string read_key_file(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("cannot read the key file " + file.string());
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.size() == crypto_secretbox_KEYBYTES)
+        return bytes;
+    try {
+        std::string key = decode_key(bytes);
+        sodium_memzero(bytes.data(), bytes.size());
+        return key;
+    } catch (const std::invalid_argument&) {
+        sodium_memzero(bytes.data(), bytes.size());
+        throw std::runtime_error("the key file " + file.string() +
+                                 " must hold 32 bytes or their base64 text (make one with: head -c 32 /dev/urandom > FILE)");
+    }
+}
+
+std::string decode_key(std::string_view base64)
+{
+    std::string key(crypto_secretbox_KEYBYTES + 1, '\0');
+    std::size_t length = 0;
+    const char* end = nullptr;
+    if (sodium_base642bin(reinterpret_cast<unsigned char*>(key.data()), key.size(), base64.data(), base64.size(),
+                          " \t\r\n", &length, &end, sodium_base64_VARIANT_ORIGINAL) != 0 ||
+        end != base64.data() + base64.size() || length != crypto_secretbox_KEYBYTES) {
+        sodium_memzero(key.data(), key.size());
+        throw std::invalid_argument("a sealing key is the base64 text of 32 bytes (as from: head -c 32 /dev/urandom | base64)");
+    }
+    key.resize(length);
+    return key;
+}
+
+SecretBox::SecretBox(std::string& key)
+{
+    if (key.size() != crypto_secretbox_KEYBYTES)
+        throw std::invalid_argument("a sealing key has 32 bytes");
+    key_ = key;
+    sodium_memzero(key.data(), key.size());
+    key.clear();
 }
 
 SecretBox::~SecretBox()

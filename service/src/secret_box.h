@@ -8,11 +8,11 @@
 namespace pb::service {
 
 // Seals secrets the service must be able to read back (the provider's API key) with a
-// key kept in its own owner-only file, so a copy of the database alone reveals nothing.
+// key kept outside the database, so a copy of the database alone reveals nothing.
 class SecretBox {
 public:
-    // Reads the key file, creating it (mode 0600) on first use.
-    explicit SecretBox(const std::filesystem::path& key_file);
+    // key: crypto_secretbox_KEYBYTES (32) bytes; wiped here once copied.
+    explicit SecretBox(std::string& key);
     ~SecretBox();
     SecretBox(const SecretBox&) = delete;
     SecretBox& operator=(const SecretBox&) = delete;
@@ -24,5 +24,12 @@ public:
 private:
     std::string key_;
 };
+
+// The key in the data folder's own owner-only file, made (mode 0600) on first use.
+std::string load_or_create_key_file(const std::filesystem::path& file);
+// A key the operator gives: a file of 32 raw bytes or of their base64 text.
+std::string read_key_file(const std::filesystem::path& file);
+// 32 bytes from base64 text (as in an environment variable); throws std::invalid_argument.
+std::string decode_key(std::string_view base64);
 
 }  // namespace pb::service

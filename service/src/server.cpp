@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <mutex>
+#include <utility>
 
 namespace pb::service {
 namespace {
@@ -34,6 +35,20 @@ std::filesystem::path prepared_data_dir(const std::filesystem::path& dir)
     return dir;
 }
 
+DatabaseUrl database_url(const ServiceOptions& o, const std::filesystem::path& data_dir)
+{
+    if (o.database_url.empty())
+        return parse_database_url("sqlite:" + (data_dir / "service.db").string());
+    return parse_database_url(o.database_url);
+}
+
+std::string sealing_key(ServiceOptions& o, const std::filesystem::path& data_dir)
+{
+    if (o.sealing_key.empty())
+        return load_or_create_key_file(data_dir / "secret.key");
+    return std::exchange(o.sealing_key, std::string());
+}
+
 std::string_view reason(int status)
 {
     switch (status) {
@@ -55,8 +70,9 @@ struct Service::Parts {
         : clock(o.clock ? o.clock : std::make_shared<SystemWallClock>()),
           log(o.log ? o.log : stderr_log()),
           data_dir(prepared_data_dir(o.data_dir)),
-          store(data_dir / "service.db"),
-          box(data_dir / "secret.key"),
+          store(database_url(o, data_dir), static_cast<std::size_t>(o.threads)),
+          key(sealing_key(o, data_dir)),
+          box(key),
           provider(store, box),
           drafter(provider, log),
           password(o.operator_password.empty() ? PasswordHash() : PasswordHash(o.operator_password)),
@@ -68,6 +84,7 @@ struct Service::Parts {
     LogSink log;
     std::filesystem::path data_dir;
     Store store;
+    std::string key;  // empty once the box holds it
     SecretBox box;
     ProviderConfig provider;
     Drafter drafter;
@@ -150,6 +167,11 @@ bool Service::run()
 void Service::stop()
 {
     parts_->server.stop();
+}
+
+std::string Service::database() const
+{
+    return parts_->store.description();
 }
 
 }  // namespace pb::service

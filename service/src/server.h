@@ -15,6 +15,11 @@ namespace pb::service {
 
 struct ServiceOptions {
     std::filesystem::path data_dir;
+    // "sqlite:PATH" or a postgresql:// URL; empty: SQLite in the data folder.
+    std::string database_url;
+    // The key that seals the provider's API key (32 bytes; wiped once read). Empty: the
+    // data folder's own key file. Every instance on one database needs the same key.
+    std::string sealing_key;
     // Empty: /login is disabled. Wiped once hashed.
     std::string operator_password;
     // Null: the system clock.
@@ -37,6 +42,8 @@ public:
     // Serves until stop(); false when serving failed.
     bool run();
     void stop();
+    // The database, without credentials.
+    std::string database() const;
 
 private:
     struct Parts;

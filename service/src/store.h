@@ -3,9 +3,8 @@
 #include "database.h"
 
 #include <cstdint>
-#include <filesystem>
 #include <functional>
-#include <mutex>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -93,12 +92,17 @@ struct ScanWindow {
 // Builds a drip's openers and descriptive fields for one dormant fan.
 using DripMaker = std::function<Drip(const Fan& fan, std::int64_t dormancy_days)>;
 
-// All persistent state. Every query that touches an account's records names the account,
-// which is what keeps accounts apart. One connection, one lock: SQLite serialises writers
-// anyway, and the service's queries are short.
+// All persistent state, in SQLite or PostgreSQL. Every query that touches an account's
+// records names the account, which is what keeps accounts apart. Each operation takes a
+// connection of its own; writes are short transactions, so several instances on one
+// PostgreSQL see each other's committed work.
 class Store {
 public:
-    explicit Store(const std::filesystem::path& file);
+    // Migrates the schema; connections: at most this many at once (the worker threads).
+    Store(const DatabaseUrl& url, std::size_t connections);
+
+    bool reachable() { return db_.reachable(); }
+    std::string description() const { return db_.description(); }
 
     // Accounts and keys.
     std::int64_t create_account(const std::optional<std::string>& name, const std::string& key_hash,
@@ -132,15 +136,11 @@ public:
                     const std::optional<std::string>& chosen_text, std::int64_t now);
 
     // Service settings (the provider).
-    std::optional<std::string> setting(const std::string& key);
+    std::map<std::string, std::string> settings();
     // All at once; an empty value removes the key.
     void set_settings(const std::vector<std::pair<std::string, std::optional<std::string>>>& values);
 
 private:
-    std::optional<Creator> creator_row(std::int64_t account, const std::string& id);
-    double recalibrate(std::int64_t account, const std::string& creator_id);
-
-    std::mutex mutex_;
     Database db_;
 };
 

@@ -1,9 +1,15 @@
 #include "harness.h"
 
+#include "keys.h"
+#include "postgres_connection.h"
+
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <sodium.h>
+
 #include <cstdlib>
+#include <fstream>
 
 namespace pb::service::testing {
 namespace {
@@ -43,10 +49,76 @@ TempDir::~TempDir()
     std::filesystem::remove_all(path_, ec);
 }
 
-TestService::TestService(std::string operator_password)
+std::string postgres_admin_url()
 {
+    const char* file = std::getenv("PB_TEST_POSTGRES_URL_FILE");
+    if (!file || !*file)
+        return {};
+    std::ifstream in(file);
+    std::string url;
+    if (!std::getline(in, url) || url.empty())
+        throw std::runtime_error(std::string("no PostgreSQL URL in ") + file + " (did the server start?)");
+    return url;
+}
+
+bool TestDatabase::postgres()
+{
+    const char* file = std::getenv("PB_TEST_POSTGRES_URL_FILE");
+    return file && *file;
+}
+
+TestDatabase::TestDatabase(Backend backend)
+{
+    std::string key(32, '\0');
+    randombytes_buf(key.data(), key.size());
+    key_ = key;
+    std::ofstream(key_file(), std::ios::binary) << key;
+    if (backend == Backend::sqlite || !postgres()) {
+        url_ = "sqlite:" + (dir_.path() / "service.db").string();
+        return;
+    }
+    // Identifiers cannot be bound parameters; this one is made of hex digits only.
+    role_ = random_id("t_");
+    PostgresConnection admin(postgres_admin_url());
+    admin.run_script("CREATE ROLE " + role_ + " LOGIN; CREATE SCHEMA " + role_ + " AUTHORIZATION " + role_);
+    const std::string admin_url = postgres_admin_url();
+    const std::size_t at = admin_url.find('@');
+    url_ = "postgresql://" + role_ + admin_url.substr(at) + "?options=-csearch_path%3D" + role_;
+}
+
+TestDatabase::~TestDatabase()
+{
+    if (role_.empty())
+        return;
+    try {
+        PostgresConnection admin(postgres_admin_url());
+        admin.run("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE usename = $1", {role_});
+        admin.run_script("DROP SCHEMA " + role_ + " CASCADE; DROP ROLE " + role_);
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << "cannot drop the test database: " << e.what();
+    }
+}
+
+void TestDatabase::cut_off(bool off) const
+{
+    PostgresConnection admin(postgres_admin_url());
+    admin.run_script("ALTER ROLE " + role_ + (off ? " NOLOGIN" : " LOGIN"));
+    if (off)
+        admin.run("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE usename = $1", {role_});
+}
+
+TestService::TestService(std::string operator_password, const TestDatabase* shared)
+{
+    if (!shared && TestDatabase::postgres()) {
+        own_database_ = std::make_unique<TestDatabase>();
+        shared = own_database_.get();
+    }
     ServiceOptions options;
     options.data_dir = dir_.path() / "data";
+    if (shared) {
+        options.database_url = shared->url();
+        options.sealing_key = shared->key();
+    }
     options.operator_password = std::move(operator_password);
     options.clock = clock_;
     options.log = [this](std::string_view line) {

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -36,6 +37,36 @@ private:
     std::filesystem::path path_;
 };
 
+// The database a test's services share: SQLite in a folder of its own or, when this run
+// has a PostgreSQL server (PB_TEST_POSTGRES_URL_FILE names the file with its URL), a
+// fresh schema and role on it. Removed with everything in it.
+class TestDatabase {
+public:
+    enum class Backend { under_test, sqlite };
+    explicit TestDatabase(Backend backend = Backend::under_test);
+    ~TestDatabase();
+    TestDatabase(const TestDatabase&) = delete;
+    TestDatabase& operator=(const TestDatabase&) = delete;
+
+    static bool postgres();
+    const std::string& url() const { return url_; }
+    // The sealing key every instance on this database is given, and a file holding it.
+    const std::string& key() const { return key_; }
+    std::filesystem::path key_file() const { return dir_.path() / "sealing.key"; }
+    // PostgreSQL only: refuses (or allows again) every connection of this database's
+    // role, and ends the open ones, as when the server goes away.
+    void cut_off(bool off) const;
+
+private:
+    TempDir dir_;
+    std::string url_;
+    std::string role_;  // PostgreSQL: the schema and role of this database
+    std::string key_;
+};
+
+// The server's address from PB_TEST_POSTGRES_URL_FILE, as a superuser; empty without one.
+std::string postgres_admin_url();
+
 struct Reply {
     int status = 0;
     Json body;
@@ -45,7 +76,8 @@ struct Reply {
 // The real service on an ephemeral loopback port, with a fresh data folder and a fake clock.
 class TestService {
 public:
-    explicit TestService(std::string operator_password = "");
+    // Without a shared database: a database of its own (with SQLite, in its data folder).
+    explicit TestService(std::string operator_password = "", const TestDatabase* shared = nullptr);
     ~TestService();
     TestService(const TestService&) = delete;
     TestService& operator=(const TestService&) = delete;
@@ -71,6 +103,7 @@ public:
 
 private:
     TempDir dir_;
+    std::unique_ptr<TestDatabase> own_database_;
     std::shared_ptr<FakeClock> clock_ = std::make_shared<FakeClock>();
     mutable std::mutex log_mutex_;
     std::vector<std::string> log_;

@@ -63,5 +63,51 @@ TEST(CommandLine, PasswordFromFileOrEnvironment)
     EXPECT_THROW(operator_password(with_file, nullptr), UsageError);
 }
 
+TEST(CommandLine, DatabaseAndSealingKey)
+{
+    const CommandLine c = parse_command_line({"--database", "postgresql://pb@db/pb", "--key-file", "/etc/pb.key"}, "/x");
+    EXPECT_EQ(database_url(c, "sqlite:/from/env.db"), "postgresql://pb@db/pb");
+    EXPECT_EQ(database_url(CommandLine{}, "sqlite:/from/env.db"), "sqlite:/from/env.db");
+    EXPECT_EQ(database_url(CommandLine{}, nullptr), "");
+    CommandLine bad;
+    bad.database = "mysql://db";
+    EXPECT_THROW(database_url(bad, nullptr), UsageError);
+
+    testing::TempDir dir;
+    const std::string raw(32, '\x07');
+    const std::string base64 = "BwcHBwcHBwcHBwcHBwcHBwcHBwcHBwcHBwcHBwcHBwc=";
+    std::ofstream(dir.path() / "raw.key", std::ios::binary) << raw;
+    std::ofstream(dir.path() / "text.key") << base64 << "\n";
+    std::ofstream(dir.path() / "short.key") << "too short";
+    CommandLine with_file;
+    for (const char* file : {"raw.key", "text.key"}) {
+        with_file.key_file = dir.path() / file;
+        EXPECT_EQ(sealing_key(with_file, "postgresql://db/pb", nullptr), raw) << file;
+    }
+    with_file.key_file = dir.path() / "short.key";
+    EXPECT_THROW(sealing_key(with_file, "", nullptr), UsageError);
+    with_file.key_file = dir.path() / "missing.key";
+    EXPECT_THROW(sealing_key(with_file, "", nullptr), UsageError);
+
+    EXPECT_EQ(sealing_key(CommandLine{}, "postgresql://db/pb", base64.c_str()), raw);
+    EXPECT_THROW(sealing_key(CommandLine{}, "", "bm90IDMyIGJ5dGVz"), UsageError);
+    // SQLite may keep its key in the data folder; PostgreSQL instances must be given one.
+    EXPECT_EQ(sealing_key(CommandLine{}, "", nullptr), "");
+    EXPECT_EQ(sealing_key(CommandLine{}, "sqlite:/srv/pb.db", nullptr), "");
+    EXPECT_THROW(sealing_key(CommandLine{}, "postgresql://db/pb", nullptr), UsageError);
+}
+
+TEST(CommandLine, Migrate)
+{
+    const CommandLine m = parse_command_line({"migrate", "--from", "sqlite:/a.db", "--to", "postgresql://db/pb"}, "/x");
+    EXPECT_TRUE(m.migrate);
+    EXPECT_EQ(m.migrate_from, "sqlite:/a.db");
+    EXPECT_EQ(m.migrate_to, "postgresql://db/pb");
+    const std::vector<std::vector<std::string>> mistakes = {
+        {"migrate"}, {"migrate", "--from", "sqlite:/a.db"}, {"migrate", "--to", "x", "--data", "/d"}, {"migrate", "--from"}};
+    for (const auto& args : mistakes)
+        EXPECT_THROW(parse_command_line(args, "/x"), UsageError) << args.size();
+}
+
 }  // namespace
 }  // namespace pb::service

@@ -237,24 +237,42 @@ TEST_F(Provider, UnreachableProviderFallsBack)
 TEST(ProviderConfigStorage, KeyIsSealedAtRestAndReadBack)
 {
     init_sodium();
-    TempDir dir;
+    TestDatabase db;
+    const DatabaseUrl url = parse_database_url(db.url());
     {
-        Store store(dir.path() / "service.db");
-        SecretBox box(dir.path() / "secret.key");
+        Store store(url, 1);
+        std::string key = db.key();
+        SecretBox box(key);
         ProviderConfig config(store, box);
         config.replace({"https://api.example.com/v1", "m", "sk-very-secret-provider-key", 5000});
     }
-    for (const char* file : {"service.db", "service.db-wal"}) {
-        std::ifstream in(dir.path() / file, std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        EXPECT_EQ(bytes.find("sk-very-secret"), std::string::npos) << file;
-    }
-    Store store(dir.path() / "service.db");
-    SecretBox box(dir.path() / "secret.key");
+    Database raw(url, 1);
+    Rows stored = raw.connection()->run("SELECT key, value FROM settings");
+    ASSERT_EQ(stored.size(), 4u);
+    while (stored.next())
+        EXPECT_EQ(stored.text(1).find("sk-very-secret"), std::string::npos) << stored.text(0);
+
+    Store store(url, 1);
+    std::string key = db.key();
+    SecretBox box(key);
     const ProviderSettings s = ProviderConfig(store, box).current();
     EXPECT_EQ(s.api_key, "sk-very-secret-provider-key");
     EXPECT_EQ(s.timeout_ms, 5000);
-    EXPECT_EQ(std::filesystem::status(dir.path() / "secret.key").permissions() & std::filesystem::perms::all,
+
+    std::string other(32, 'x');
+    SecretBox wrong(other);
+    EXPECT_THROW(ProviderConfig(store, wrong), std::runtime_error);
+}
+
+TEST(ProviderConfigStorage, TheDataFolderKeyFileIsMadeOnceAndPrivate)
+{
+    init_sodium();
+    TempDir dir;
+    const auto file = dir.path() / "secret.key";
+    const std::string first = load_or_create_key_file(file);
+    EXPECT_EQ(first.size(), 32u);
+    EXPECT_EQ(load_or_create_key_file(file), first);
+    EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 

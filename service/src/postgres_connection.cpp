@@ -1,0 +1,125 @@
+#include "postgres_connection.h"
+
+#include <libpq-fe.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace pb::service {
+namespace {
+
+constexpr Oid bytea_oid = 17;
+
+using Result = std::unique_ptr<PGresult, decltype(&PQclear)>;
+
+std::string error_text(PGconn* conn, const PGresult* result)
+{
+    std::string message = result ? PQresultErrorMessage(result) : PQerrorMessage(conn);
+    while (!message.empty() && (message.back() == '\n' || message.back() == ' '))
+        message.pop_back();
+    return message.empty() ? std::string("unknown error") : message;
+}
+
+Result checked(PGconn* conn, PGresult* raw)
+{
+    Result result(raw, &PQclear);
+    const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+        throw DatabaseError("postgresql: " + error_text(conn, result.get()));
+    return result;
+}
+
+Value cell(const PGresult* result, int row, int column)
+{
+    if (PQgetisnull(result, row, column))
+        return Value(nullptr);
+    const char* text = PQgetvalue(result, row, column);
+    if (PQftype(result, column) != bytea_oid)
+        return Value(std::string(text, static_cast<std::size_t>(PQgetlength(result, row, column))));
+    std::size_t length = 0;
+    unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &length);
+    if (!bytes)
+        throw DatabaseError("postgresql: cannot decode a bytea value");
+    Value out(Blob{std::string(reinterpret_cast<const char*>(bytes), length)});
+    PQfreemem(bytes);
+    return out;
+}
+
+}  // namespace
+
+PostgresConnection::PostgresConnection(const std::string& url)
+{
+    // Later keywords win, so a connect_timeout in the URL itself overrides this default.
+    const char* keys[] = {"connect_timeout", "application_name", "dbname", nullptr};
+    const char* values[] = {"5", "parleybird-service", url.c_str(), nullptr};
+    conn_ = PQconnectdbParams(keys, values, 1);
+    if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
+        const std::string message = conn_ ? error_text(conn_, nullptr) : "out of memory";
+        PQfinish(conn_);
+        throw DatabaseError("cannot connect to PostgreSQL: " + message);
+    }
+    run_script("SET client_min_messages = warning");
+}
+
+PostgresConnection::~PostgresConnection()
+{
+    PQfinish(conn_);
+}
+
+Rows PostgresConnection::run(std::string_view sql, std::span<const Value> params)
+{
+    // Numbers go as text and PostgreSQL gives them their column's type; bytes go as binary.
+    std::vector<std::string> texts(params.size());
+    std::vector<const char*> values(params.size(), nullptr);
+    std::vector<int> lengths(params.size(), 0);
+    std::vector<int> formats(params.size(), 0);
+    for (std::size_t i = 0; i < params.size(); ++i) {
+        const Value& v = params[i];
+        if (v.is_null())
+            continue;
+        if (const std::int64_t* n = v.integer()) {
+            texts[i] = std::to_string(*n);
+        } else if (const double* d = v.real()) {
+            char buffer[32];
+            std::snprintf(buffer, sizeof buffer, "%.17g", *d);
+            texts[i] = buffer;
+        } else if (const std::string* t = v.text()) {
+            texts[i] = *t;
+        } else if (const Blob* b = v.blob()) {
+            texts[i] = b->bytes;
+            formats[i] = 1;
+        }
+        values[i] = texts[i].data();
+        lengths[i] = static_cast<int>(texts[i].size());
+    }
+    const std::string text(sql);
+    const Result result = checked(conn_, PQexecParams(conn_, text.c_str(), static_cast<int>(params.size()), nullptr,
+                                                      values.data(), lengths.data(), formats.data(), 0));
+    const int row_count = PQntuples(result.get());
+    const int column_count = PQnfields(result.get());
+    std::vector<std::vector<Value>> rows(static_cast<std::size_t>(row_count));
+    for (int r = 0; r < row_count; ++r) {
+        rows[static_cast<std::size_t>(r)].reserve(static_cast<std::size_t>(column_count));
+        for (int c = 0; c < column_count; ++c)
+            rows[static_cast<std::size_t>(r)].push_back(cell(result.get(), r, c));
+    }
+    return Rows(std::move(rows));
+}
+
+void PostgresConnection::run_script(std::string_view sql)
+{
+    const std::string text(sql);
+    checked(conn_, PQexec(conn_, text.c_str()));
+}
+
+bool PostgresConnection::usable() const
+{
+    return PQstatus(conn_) == CONNECTION_OK;
+}
+
+std::string PostgresConnection::describe() const
+{
+    return std::string("postgresql://") + PQhost(conn_) + ":" + PQport(conn_) + "/" + PQdb(conn_);
+}
+
+}  // namespace pb::service

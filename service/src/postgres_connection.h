@@ -1,0 +1,37 @@
+#pragma once
+
+#include "sql.h"
+
+#include <string>
+
+struct pg_conn;
+
+namespace pb::service {
+
+// One connection to PostgreSQL through libpq. Transactions run at READ COMMITTED; the
+// store takes row locks where a decision depends on rows another instance may be adding.
+class PostgresConnection final : public Connection {
+public:
+    // url: a postgresql:// URL or a libpq connection string.
+    explicit PostgresConnection(const std::string& url);
+    ~PostgresConnection() override;
+    PostgresConnection(const PostgresConnection&) = delete;
+    PostgresConnection& operator=(const PostgresConnection&) = delete;
+
+    Dialect dialect() const override { return Dialect::postgresql; }
+    using Connection::run;
+    Rows run(std::string_view sql, std::span<const Value> params) override;
+    void run_script(std::string_view sql) override;
+    void begin() override { run_script("BEGIN"); }
+    void commit() override { run_script("COMMIT"); }
+    void rollback() override { run_script("ROLLBACK"); }
+    bool usable() const override;
+
+    // host:port/database, without user or password, for the start-up line.
+    std::string describe() const;
+
+private:
+    pg_conn* conn_ = nullptr;
+};
+
+}  // namespace pb::service

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "sql.h"
+
+#include <filesystem>
+#include <string>
+#include <unordered_map>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace pb::service {
+
+// One SQLite connection in WAL mode: readers never wait for a writer.
+class SqliteConnection final : public Connection {
+public:
+    explicit SqliteConnection(const std::filesystem::path& file);
+    ~SqliteConnection() override;
+    SqliteConnection(const SqliteConnection&) = delete;
+    SqliteConnection& operator=(const SqliteConnection&) = delete;
+
+    Dialect dialect() const override { return Dialect::sqlite; }
+    using Connection::run;
+    Rows run(std::string_view sql, std::span<const Value> params) override;
+    void run_script(std::string_view sql) override;
+    void begin() override;
+    void commit() override;
+    void rollback() override;
+    bool usable() const override { return true; }
+
+private:
+    void use_write_ahead_log();
+    sqlite3_stmt* statement(std::string_view sql);
+
+    sqlite3* db_ = nullptr;
+    // Prepared once per connection, by the SQL text.
+    std::unordered_map<std::string, sqlite3_stmt*> statements_;
+};
+
+}  // namespace pb::service
