@@ -74,7 +74,7 @@ void run(int argc, char** argv) {
     // Answered before anything needs a display, so a package check or a script can ask.
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
         std::printf("%s %s\n", qPrintable(product_name()), qPrintable(app_version()));
-        return;
+        std::exit(0);
     }
     check_display();
     prepare_web_engine();
