@@ -38,3 +38,9 @@ set_tests_properties(credentials_with_keyring PROPERTIES ENVIRONMENT "QT_QPA_PLA
 set_tests_properties(credentials_without_keyring PROPERTIES
   ENVIRONMENT "QT_QPA_PLATFORM=offscreen;DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/bus"
   ENVIRONMENT_MODIFICATION "DISPLAY=unset:")
+
+if(PARLEYBIRD_BUILD_SERVICE)
+  add_test(NAME run_sh_keeps_the_service_across_a_relaunch
+    COMMAND ${PROJECT_SOURCE_DIR}/tools/tests/run_relaunch_test.sh $<TARGET_FILE:pb_relaunch_helper> $<TARGET_FILE:parleybird-service>)
+  set_tests_properties(run_sh_keeps_the_service_across_a_relaunch PROPERTIES SKIP_RETURN_CODE 77)
+endif()
