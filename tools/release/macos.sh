@@ -27,7 +27,8 @@ step() { echo "== release: $*"; }
 # Stops before the first step that needs Apple's tools, naming it and what is left.
 stop_here() {
   echo "release: stopped before \"${remaining[0]}\": $1." >&2
-  echo "release: left to do on a Mac (Xcode command-line tools, Homebrew qt): $(IFS=,; echo "${remaining[*]}")." >&2
+  echo "release: left to do on a Mac (Xcode command-line tools, Homebrew qt):" >&2
+  printf 'release:   - %s\n' "${remaining[@]}" >&2
   echo "release: run tools/release/macos.sh there, or the workflow .github/workflows/macos-release.yml." >&2
   exit 3
 }
