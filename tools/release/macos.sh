@@ -71,17 +71,19 @@ macdeployqt "$app" -always-overwrite
 done_step
 
 step "signing with $PB_SIGN_IDENTITY"
-# Inside out: every framework and helper first, then the web engine's helper with its own
-# entitlements, then the app with its Apple-events entitlement.
+# Inside out, since signing a bundle seals what is inside it: every library and program
+# first, then the web engine's helper with its own entitlements, then the frameworks that
+# hold it, then the app with its Apple-events entitlement.
 sign() { codesign --force --timestamp --options runtime --sign "$PB_SIGN_IDENTITY" "$@"; }
 find "$app/Contents/Frameworks" "$app/Contents/PlugIns" -type f \( -name '*.dylib' -o -perm -u+x \) -print0 |
   while IFS= read -r -d '' file; do
-    file -b "$file" | grep -q Mach-O && sign "$file"
+    if file -b "$file" | grep -q Mach-O; then sign "$file"; fi
   done
-find "$app/Contents/Frameworks" -name '*.framework' -maxdepth 1 -print0 | while IFS= read -r -d '' framework; do sign "$framework"; done
-helper=$(find "$app/Contents/Frameworks" -name QtWebEngineProcess.app -type d | head -n 1)
+helper=$(find "$app/Contents/Frameworks" -type d -name QtWebEngineProcess.app | head -n 1)
 [ -n "$helper" ] || { echo "release: QtWebEngineProcess.app is missing from the bundle" >&2; exit 1; }
 sign --entitlements "$here/macos/webengine-process.entitlements" "$helper"
+find "$app/Contents/Frameworks" -maxdepth 1 -type d -name '*.framework' -print0 |
+  while IFS= read -r -d '' framework; do sign "$framework"; done
 sign --entitlements "$here/macos/parleybird.entitlements" "$app"
 codesign --verify --deep --strict --verbose=2 "$app"
 done_step
