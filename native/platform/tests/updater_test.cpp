@@ -243,10 +243,14 @@ TEST_F(UpdaterTest, CheckFailuresAreReported) {
     EXPECT_EQ(check().error, QStringLiteral("update check failed: no answer from the update server within 2 s"));
 }
 
-// A build without an update channel asks nobody and says so.
+// A build without an update channel asks nobody and says so: the answer comes at once,
+// before any event loop could have carried a request.
 TEST_F(UpdaterTest, NoEndpointMeansNoCheck) {
     use_endpoint(QString());
-    EXPECT_EQ(check().error, QStringLiteral("updates are not set up for this build"));
+    std::optional<BridgeAnswer> answer;
+    updater_->check([&answer](const BridgeAnswer& a) { answer = a; });
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->error, QStringLiteral("updates are not set up for this build"));
     EXPECT_EQ(download_and_install().error, QStringLiteral("no update to install: check for an update first"));
 }
 
