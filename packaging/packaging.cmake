@@ -31,12 +31,20 @@ function(pb_package_app)
     install(TARGETS parleybird BUNDLE DESTINATION . COMPONENT app)
   else()
     install(TARGETS parleybird RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT app)
+    if(TARGET parleybird-service)
+      install(TARGETS parleybird-service RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT service)
+    endif()
   endif()
 endfunction()
 include(GNUInstallDirs)
 cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL pb_package_app)
 
 if(UNIX AND NOT APPLE)
+  set(PARLEYBIRD_PACKAGE_BINDIR ${PARLEYBIRD_PACKAGE_PREFIX}/${CMAKE_INSTALL_BINDIR})
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/linux/parleybird-service.service.in
+                 ${CMAKE_CURRENT_BINARY_DIR}/packaging/parleybird-service.service @ONLY)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/packaging/parleybird-service.service
+          DESTINATION lib/systemd/user COMPONENT service)
   install(FILES ${PROJECT_SOURCE_DIR}/packaging/linux/parleybird.desktop
           DESTINATION ${CMAKE_INSTALL_DATADIR}/applications RENAME ai.parleybird.app.desktop
           COMPONENT desktop_integration)
@@ -54,7 +62,13 @@ if(PARLEYBIRD_BUILD_TESTS)
   target_link_libraries(pb_icons_tests PRIVATE Qt6::Gui GTest::gtest GTest::gtest_main)
   target_compile_definitions(pb_icons_tests PRIVATE PARLEYBIRD_ICON_DIR="${PARLEYBIRD_ICON_DIR}")
   gtest_discover_tests(pb_icons_tests)
+  add_test(NAME release_make_update COMMAND ${PROJECT_SOURCE_DIR}/tools/release/tests/make_update_test.sh)
   if(UNIX AND NOT APPLE)
+    # Installs the real .deb into this machine's system and removes it again; root only,
+    # skipped (77) otherwise or when a parleybird is already installed.
+    add_test(NAME packaging_deb_install
+      COMMAND ${PROJECT_SOURCE_DIR}/packaging/tests/deb_install_test.sh ${CMAKE_BINARY_DIR})
+    set_tests_properties(packaging_deb_install PROPERTIES SKIP_RETURN_CODE 77 RUN_SERIAL TRUE TIMEOUT 900)
     add_test(NAME packaging_linux_install
       COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR} -DDESKTOP_FILE=${PROJECT_SOURCE_DIR}/packaging/linux/parleybird.desktop
               -P ${PROJECT_SOURCE_DIR}/packaging/tests/check_linux_install.cmake)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Starts parleybird from a build tree: the local drafting service first (when it is built
 # and nothing answers on its port yet, data in the per-user data folder), then the app.
-# The service is stopped when the app exits. Arguments go to the app.
+# The service is stopped when the app exits, but not while an app that it started in its
+# own place (the relaunch after an update) still runs. Arguments go to the app.
 #   PB_BUILD_DIR   build tree (default: build/)
 set -euo pipefail
 
@@ -17,11 +18,16 @@ if [ ! -x "$app" ]; then
 fi
 
 service_pid=""
+# The app holds a shared lock on this file; the instance a relaunch starts inherits the
+# descriptor (through the waiting shell), so the lock is free only once the last of them
+# has ended.
+app_lock=$(mktemp "${TMPDIR:-/tmp}/parleybird-run.XXXXXX")
 stop_service() {
   if [ -n "$service_pid" ]; then
     kill "$service_pid" 2>/dev/null || true
     wait "$service_pid" 2>/dev/null || true
   fi
+  rm -f "$app_lock"
 }
 trap stop_service EXIT
 
@@ -53,5 +59,6 @@ if [ -n "${WAYLAND_DISPLAY:-}" ] && [ -n "${DISPLAY:-}" ] && [ -z "${QT_QPA_PLAT
 fi
 
 status=0
-"$app" "$@" || status=$?
+flock --shared "$app_lock" "$app" "$@" || status=$?
+flock --exclusive "$app_lock" true
 exit "$status"

@@ -12,12 +12,13 @@ set(PARLEYBIRD_IDENTIFIER "ai.parleybird.app")
 set(PARLEYBIRD_SERVICE_ORIGIN "http://127.0.0.1:8787" CACHE STRING
     "Origin of the drafting service: the pages' default baseUrl and the first HTTP allow-list entry")
 set(PARLEYBIRD_UPDATE_ENDPOINT "" CACHE STRING
-    "Update manifest URL (empty: the service origin + /updates/latest.json)")
+    "Update manifest URL (empty: the service origin + /updates/latest.json for an https origin, else no update channel)")
 set(PARLEYBIRD_UPDATE_PUBKEY
     "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgNTZGN0JFQzI2Q0JBMkUyQgpSV1FyTHJwc3dyNzNWbmlJS0gyaUlCeEZ4Y2Q0Q0FldnBiMWErdWtsdUZWWlByU2szU2V4SzM4Rgo="
     CACHE STRING "minisign public key that update packages must be signed with (base64 of the .pub file)")
 string(REGEX REPLACE "/+$" "" PARLEYBIRD_SERVICE_ORIGIN "${PARLEYBIRD_SERVICE_ORIGIN}")
-if(PARLEYBIRD_UPDATE_ENDPOINT STREQUAL "")
+# The local loopback service serves no manifest: a build for it has no update channel.
+if(PARLEYBIRD_UPDATE_ENDPOINT STREQUAL "" AND PARLEYBIRD_SERVICE_ORIGIN MATCHES "^https://")
   set(PARLEYBIRD_UPDATE_ENDPOINT "${PARLEYBIRD_SERVICE_ORIGIN}/updates/latest.json")
 endif()
 configure_file(${CMAKE_CURRENT_SOURCE_DIR}/build_config.h.in ${CMAKE_CURRENT_BINARY_DIR}/generated/build_config.h @ONLY)
@@ -45,11 +46,13 @@ if(APPLE)
   target_sources(pb_facilities PRIVATE
     ${CMAKE_CURRENT_SOURCE_DIR}/durable_sync_mac.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/install_target_mac.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/path_exchange_mac.cpp
   )
 else()
   target_sources(pb_facilities PRIVATE
     ${CMAKE_CURRENT_SOURCE_DIR}/durable_sync_posix.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/install_target_posix.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/path_exchange_linux.cpp
   )
 endif()
 target_include_directories(pb_facilities

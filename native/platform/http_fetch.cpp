@@ -10,10 +10,14 @@
 #include <QRegularExpression>
 #include <QTimer>
 
+#include <cmath>
+#include <limits>
 #include <memory>
 
 namespace pb {
 namespace {
+
+constexpr int max_timeout_ms = std::numeric_limits<int>::max();
 
 QString not_allowed(const QUrl& url) { return QStringLiteral("url not allowed: %1").arg(url.toString()); }
 
@@ -57,6 +61,16 @@ void HttpFetch::fetch(const QJsonObject& args, FacilityReply reply) {
         if (auto error = optional_arg_error(args, name, type)) return reply(BridgeAnswer::failure(*error));
     }
 
+    if (timeout_value.isDouble()) {
+        // A QTimer takes an int; anything outside that range (or not whole) is refused
+        // rather than cast into some other delay.
+        const double ms = timeout_value.toDouble();
+        if (!(ms >= 1 && ms <= max_timeout_ms) || ms != std::floor(ms)) {
+            return reply(BridgeAnswer::failure(
+                QStringLiteral("argument 'timeoutMs' must be a whole number of milliseconds from 1 to %1").arg(max_timeout_ms)));
+        }
+    }
+
     const QUrl url(url_text.value(), QUrl::StrictMode);
     if (!is_url_allowed(url, allow_list_)) return reply(BridgeAnswer::failure(not_allowed(url)));
 
@@ -86,7 +100,7 @@ void HttpFetch::fetch(const QJsonObject& args, FacilityReply reply) {
                          *abandoned = not_allowed(target);
                          network_reply->abort();
                      });
-    const int timeout_ms = static_cast<int>(timeout_value.toDouble());
+    const int timeout_ms = timeout_value.isDouble() ? static_cast<int>(timeout_value.toDouble()) : 0;
     if (timeout_ms > 0) {
         QTimer::singleShot(timeout_ms, network_reply, [network_reply, abandoned, timeout_ms] {
             *abandoned = QStringLiteral("request timed out after %1 ms").arg(timeout_ms);

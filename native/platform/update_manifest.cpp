@@ -38,12 +38,16 @@ Answer read_update_manifest(const QByteArray& body, const QString& platform, con
     if (!url.isValid() || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http"))) {
         return malformed(QStringLiteral("no valid download url for %1").arg(platform));
     }
+    // The download's length in bytes, so that a server cannot make it endless.
+    const qint64 size = download.value(QStringLiteral("size")).toInteger(0);
+    if (size <= 0) return malformed(QStringLiteral("no download size for %1").arg(platform));
     UpdateOffer offer;
     offer.version = version_text;
     offer.notes = manifest.value(QStringLiteral("notes")).toString();
     offer.pub_date = manifest.value(QStringLiteral("pub_date")).toString();
     offer.url = url;
     offer.signature = download.value(QStringLiteral("signature")).toString();
+    offer.size = size;
     return Answer::ok(offer);
 }
 

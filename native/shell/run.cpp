@@ -9,6 +9,7 @@
 #include "platform/built_in_config.h"
 #include "platform/facilities.h"
 #include "platform/global_shortcut.h"
+#include "platform/update_installer.h"
 #include "shell/app_icon.h"
 #include "shell/cancel_key.h"
 #include "shell/fatal.h"
@@ -23,6 +24,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <memory>
 
@@ -70,6 +72,11 @@ BridgeRoutes bridge_routes(const Dispatcher& dispatcher, CommandWorker& worker, 
 }  // namespace
 
 void run(int argc, char** argv) {
+    // Answered before anything needs a display, so a package check or a script can ask.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("%s %s\n", qPrintable(product_name()), qPrintable(app_version()));
+        std::exit(0);
+    }
     check_display();
     prepare_web_engine();
 
@@ -122,6 +129,8 @@ void run(int argc, char** argv) {
         fatal(QString::fromUtf8(error.what()));
     }
     windows.present_at_start();
+    // This version runs: the one an update replaced is no longer needed to fall back on.
+    discard_previous_install(running_install_target());
 
     const int status = QApplication::exec();
     windows.destroy();

@@ -1,27 +1,26 @@
 #include "shell/settings_window_events.h"
 
-#include "platform/activation_policy.h"
-
 #include <QEvent>
 #include <QWidget>
 
 namespace pb {
 
-void SettingsWindowEvents::attach(QWidget& settings_window) {
-    settings_window.installEventFilter(new SettingsWindowEvents(&settings_window));
-    QObject::connect(&settings_window, &QObject::destroyed,
-                     [] { set_activation_policy(ActivationPolicy::accessory); });
+SettingsWindowEvents::SettingsWindowEvents(QObject* parent, SetPolicy set_policy)
+    : QObject(parent), set_policy_(std::move(set_policy)) {}
+
+void SettingsWindowEvents::attach(QWidget& settings_window, SetPolicy set_policy) {
+    settings_window.setAttribute(Qt::WA_DeleteOnClose, false);
+    settings_window.installEventFilter(new SettingsWindowEvents(&settings_window, set_policy));
+    QObject::connect(&settings_window, &QObject::destroyed, [set_policy] { set_policy(ActivationPolicy::accessory); });
 }
 
-bool SettingsWindowEvents::eventFilter(QObject* watched, QEvent* event) {
+bool SettingsWindowEvents::eventFilter(QObject*, QEvent* event) {
     switch (event->type()) {
     case QEvent::Close:
-        set_activation_policy(ActivationPolicy::accessory);
-        event->ignore();
-        static_cast<QWidget*>(watched)->hide();
-        return true;
+        set_policy_(ActivationPolicy::accessory);
+        return false;
     case QEvent::WindowActivate:
-        set_activation_policy(ActivationPolicy::regular);
+        set_policy_(ActivationPolicy::regular);
         return false;
     default:
         return false;

@@ -5,6 +5,7 @@
 #include "shell/settings_window_events.h"
 
 #include <QFile>
+#include <QWindow>
 #include <QGuiApplication>
 #include <QJsonObject>
 #include <QScreen>
@@ -44,7 +45,7 @@ Qt::WindowFlags window_flags(const WindowSpec& spec) {
     return flags;
 }
 
-void centre(QWidget& window) {
+void centre_on_screen(QWidget& window) {
     QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
     if (!screen) return;
     QRect frame = window.frameGeometry();
@@ -92,7 +93,7 @@ void ShellWindows::create(const std::vector<WindowSpec>& table, const BridgeRout
         // which is exactly when the floating panel is used.
         if (spec.skip_taskbar) view->setAttribute(Qt::WA_MacAlwaysShowToolWindow);
         if (spec.maximised) view->setWindowState(Qt::WindowMaximized);
-        centre(*view);
+        centre_on_screen(*view);
 
         BridgeRoutes window_routes = routes;
         window_routes.find_window = [this](const QString& name) { return find_window(name); };
@@ -139,30 +140,12 @@ void ShellWindows::emit_to(const QString& label, const QString& event, const QJs
 }
 
 void ShellWindows::show_panel(const QString& selection, const QString& source) {
-    QWebEngineView* panel = find(kPanel);
-    if (!panel) return;
-    panel->show();
-    panel->raise();
-    panel->activateWindow();
-    centre(*panel);
-    // QJsonObject keeps its keys sorted, which is also the required order here.
-    emit_to(kPanel, QStringLiteral("panel://open"), QJsonObject{{"selection", selection}, {"source", source}});
+    pb::present_panel(*this, selection, source);
 }
 
-void ShellWindows::hide_panel() {
-    if (QWebEngineView* panel = find(kPanel)) panel->hide();
-}
+void ShellWindows::hide_panel() { hide(kPanel); }
 
-void ShellWindows::show_settings() {
-    set_activation_policy(ActivationPolicy::regular);
-    QWebEngineView* settings = find(kSettings);
-    if (!settings) return;
-    settings->show();
-    settings->raise();
-    settings->activateWindow();
-    settings->setWindowState((settings->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
-    settings->setWindowState(settings->windowState() | Qt::WindowMaximized);
-}
+void ShellWindows::show_settings() { pb::present_settings(*this); }
 
 std::optional<bool> ShellWindows::panel_visible() const {
     QWebEngineView* panel = find(kPanel);
@@ -171,14 +154,48 @@ std::optional<bool> ShellWindows::panel_visible() const {
 }
 
 void ShellWindows::present_at_start() {
-    hide_panel();
-    QWebEngineView* settings = find(kSettings);
-    if (!settings) return;
-    settings->show();
-    settings->raise();
-    settings->activateWindow();
-    settings->setWindowState(settings->windowState() | Qt::WindowMaximized);
-    SettingsWindowEvents::attach(*settings);
+    pb::present_at_start(*this);
+    if (QWebEngineView* settings = find(kSettings)) {
+        SettingsWindowEvents::attach(*settings, set_activation_policy);
+    }
+}
+
+bool ShellWindows::has_window(const QString& label) const { return find(label) != nullptr; }
+
+void ShellWindows::set_policy(ActivationPolicy policy) { set_activation_policy(policy); }
+
+void ShellWindows::activate_app() { activate_application(); }
+
+void ShellWindows::show(const QString& label) {
+    if (QWebEngineView* view = find(label)) view->show();
+}
+
+void ShellWindows::make_key(const QString& label) {
+    QWebEngineView* view = find(label);
+    if (!view) return;
+    view->raise();
+    view->activateWindow();
+    if (QWindow* window = view->windowHandle()) make_key_window(*window);
+}
+
+void ShellWindows::centre(const QString& label) {
+    if (QWebEngineView* view = find(label)) centre_on_screen(*view);
+}
+
+void ShellWindows::unminimise(const QString& label) {
+    if (QWebEngineView* view = find(label)) view->setWindowState(view->windowState() & ~Qt::WindowMinimized);
+}
+
+void ShellWindows::maximise(const QString& label) {
+    if (QWebEngineView* view = find(label)) view->setWindowState(view->windowState() | Qt::WindowMaximized);
+}
+
+void ShellWindows::hide(const QString& label) {
+    if (QWebEngineView* view = find(label)) view->hide();
+}
+
+void ShellWindows::send_event(const QString& label, const QString& event, const QJsonValue& payload) {
+    emit_to(label, event, payload);
 }
 
 }  // namespace pb

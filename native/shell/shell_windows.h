@@ -2,6 +2,7 @@
 
 #include "platform/facility_registry.h"
 #include "platform/web_channel_bridge.h"
+#include "shell/window_presenter.h"
 
 #include <QJsonValue>
 #include <QObject>
@@ -36,7 +37,7 @@ const std::vector<WindowSpec>& window_table();
 
 // The program's windows, each a web view with its own `pb` bridge, all on one shared
 // web profile. Every method here runs on the main thread; AppHandle forwards to it.
-class ShellWindows final : public QObject {
+class ShellWindows final : public QObject, public WindowSystem {
     Q_OBJECT
 
 public:
@@ -59,9 +60,20 @@ public:
     void show_settings();
     std::optional<bool> panel_visible() const;
 
-    // The start-up step's part: panel hidden, settings shown, focused and maximised,
-    // then the settings window's event handler attached.
+    // The start-up step's part (present_at_start), then the settings window's event
+    // handler attached.
     void present_at_start();
+
+    bool has_window(const QString& label) const override;
+    void set_policy(ActivationPolicy policy) override;
+    void activate_app() override;
+    void show(const QString& label) override;
+    void make_key(const QString& label) override;
+    void centre(const QString& label) override;
+    void unminimise(const QString& label) override;
+    void maximise(const QString& label) override;
+    void hide(const QString& label) override;
+    void send_event(const QString& label, const QString& event, const QJsonValue& payload) override;
 
 private:
     struct Window {

@@ -113,6 +113,14 @@ describe("UpdateButton", () => {
     await screen.findByText("up to date ✓");
   });
 
+  it("says so, whole, in a build without an update channel", async () => {
+    fake.on("updater.check", () => Promise.reject(new Error("updates are not set up for this build")));
+    await showButton();
+    fireEvent.click(button());
+    await screen.findByText("updates are not set up for this build");
+    expect(fake.callsOf("updater.downloadAndInstall")).toHaveLength(0);
+  });
+
   it("keeps the version part empty until the version is known", async () => {
     const version = deferred<string>();
     fake.on("app.getVersion", () => version.promise);

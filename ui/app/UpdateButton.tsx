@@ -2,7 +2,7 @@ import { useCallback, useEffect, useRef, useState } from "react";
 import { errorText } from "../native";
 import { useBusyGuard } from "./busyGuard";
 import { canPress, updateButtonText, type UpdateButtonState } from "./updateButtonState";
-import { installAvailableUpdate, loadAppInfo, progressTracker } from "./updateFlow";
+import { installAvailableUpdate, isUpdatesNotSetUp, loadAppInfo, progressTracker } from "./updateFlow";
 
 export const UP_TO_DATE_SHOWN_MS = 1800;
 
@@ -70,7 +70,7 @@ export function UpdateButton({ className = "" }: { className?: string }) {
         backToIdle.current = setTimeout(showVersion, UP_TO_DATE_SHOWN_MS);
       }
     } catch (error) {
-      set({ kind: "error", message: errorText(error) });
+      set(isUpdatesNotSetUp(error) ? { kind: "notSetUp" } : { kind: "error", message: errorText(error) });
     }
   };
 

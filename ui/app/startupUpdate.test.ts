@@ -45,6 +45,15 @@ describe("update check at start", () => {
     expect(names()).toEqual(["updater.check"]);
   });
 
+  it("stays silent in a build without an update channel", async () => {
+    fake.on("updater.check", () => Promise.reject(new Error("updates are not set up for this build")));
+    scheduleStartupUpdate("panel");
+    await vi.advanceTimersByTimeAsync(4000);
+    await vi.waitFor(() => expect(names()).toEqual(["updater.check"]));
+    await settle();
+    expect(warn).not.toHaveBeenCalled();
+  });
+
   it.each<[string, (f: FakeNative) => void]>([
     ["check", (f) => f.on("updater.check", () => Promise.reject(new Error("endpoint unreachable")))],
     ["install", (f) => f.on("updater.check", () => UPDATE).on("updater.downloadAndInstall", () => Promise.reject(new Error("endpoint unreachable")))],

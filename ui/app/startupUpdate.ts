@@ -1,5 +1,5 @@
 import { checksForUpdateAtStart, type Route } from "./route";
-import { installAvailableUpdate } from "./updateFlow";
+import { installAvailableUpdate, isUpdatesNotSetUp } from "./updateFlow";
 
 export const STARTUP_UPDATE_DELAY_MS = 4000;
 
@@ -10,7 +10,10 @@ export const STARTUP_UPDATE_DELAY_MS = 4000;
 export function scheduleStartupUpdate(route: Route): () => void {
   if (!checksForUpdateAtStart(route)) return () => {};
   const timer = setTimeout(() => {
-    installAvailableUpdate().catch((error: unknown) => console.warn("auto-update check failed:", error));
+    installAvailableUpdate().catch((error: unknown) => {
+      // A build without an update channel has nothing to report at every start.
+      if (!isUpdatesNotSetUp(error)) console.warn("auto-update check failed:", error);
+    });
   }, STARTUP_UPDATE_DELAY_MS);
   return () => clearTimeout(timer);
 }

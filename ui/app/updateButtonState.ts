@@ -1,3 +1,5 @@
+import { UPDATES_NOT_SET_UP } from "./updateFlow";
+
 export type UpdateButtonState =
   | { kind: "idle"; version: string }
   | { kind: "checking" }
@@ -5,7 +7,8 @@ export type UpdateButtonState =
   | { kind: "downloading"; percent: number }
   | { kind: "installed" }
   | { kind: "upToDate" }
-  | { kind: "error"; message: string };
+  | { kind: "error"; message: string }
+  | { kind: "notSetUp" };
 
 export function updateButtonText(state: UpdateButtonState): string {
   switch (state.kind) {
@@ -23,6 +26,8 @@ export function updateButtonText(state: UpdateButtonState): string {
       return "up to date ✓";
     case "error":
       return `error: ${Array.from(state.message).slice(0, 30).join("")}`;
+    case "notSetUp":
+      return UPDATES_NOT_SET_UP;
   }
 }
 

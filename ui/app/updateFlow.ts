@@ -1,9 +1,16 @@
-import type { UpdateInfo, UpdaterDownloadEvent } from "../native";
+import { errorText, type UpdateInfo, type UpdaterDownloadEvent } from "../native";
 
 // The updater, process and app-information wrappers are loaded on demand, off the first load.
 export const loadUpdater = () => import("../native/updater");
 export const loadProcess = () => import("../native/process");
 export const loadAppInfo = () => import("../native/appInfo");
+
+/** What the updater of a build without an update channel answers, without asking anyone. */
+export const UPDATES_NOT_SET_UP = "updates are not set up for this build";
+
+export function isUpdatesNotSetUp(error: unknown): boolean {
+  return errorText(error) === UPDATES_NOT_SET_UP;
+}
 
 /** Percentage shown while downloading: 0 when the length is unknown, never above 100. */
 export function downloadPercent(downloaded: number, contentLength: number): number {

@@ -132,6 +132,11 @@ TEST_F(HttpFetchTest, TransportFailuresAndBadArgumentsAreClearErrors) {
         {{{QStringLiteral("url"), url("/api/echo")}, {QStringLiteral("method"), QStringLiteral("GET /x HTTP/1.1\r\n")}},
          "argument 'method' is not an HTTP method"},
     };
+    const char* timeout_range = "argument 'timeoutMs' must be a whole number of milliseconds from 1 to 2147483647";
+    for (const double ms : {0.0, -5.0, 1.5, 2147483648.0, 1e300}) {
+        EXPECT_EQ(fetch({{QStringLiteral("url"), url("/api/echo")}, {QStringLiteral("timeoutMs"), ms}}).error, QString::fromUtf8(timeout_range))
+            << ms;
+    }
     for (const auto& c : bad) EXPECT_EQ(fetch(c.args).error, QString::fromUtf8(c.error));
     EXPECT_EQ(server_.hits, 1);  // only the slow request
 }

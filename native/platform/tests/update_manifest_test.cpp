@@ -39,18 +39,19 @@ const QString current = QStringLiteral("0.18.3");
 
 TEST(UpdateManifest, PicksThePlatformDownloadOrTheTopLevelOne) {
     const auto by_platform = read_update_manifest(R"({"version":"0.19.0","notes":"faster","pub_date":"2026-12-01T10:00:00Z",
-        "platforms":{"darwin-aarch64":{"url":"https://u.example/mac.tar.gz","signature":"mac"},
-                     "linux-x86_64":{"url":"https://u.example/linux.tar.gz","signature":"linux"}}})",
+        "platforms":{"darwin-aarch64":{"url":"https://u.example/mac.tar.gz","signature":"mac","size":10},
+                     "linux-x86_64":{"url":"https://u.example/linux.tar.gz","signature":"linux","size":2048}}})",
                                                   platform, current);
     ASSERT_TRUE(by_platform.is_ok()) << by_platform.error().toStdString();
     ASSERT_TRUE(by_platform.value());
     EXPECT_EQ(by_platform.value()->url.toString(), QStringLiteral("https://u.example/linux.tar.gz"));
     EXPECT_EQ(by_platform.value()->signature, QStringLiteral("linux"));
+    EXPECT_EQ(by_platform.value()->size, 2048);
     EXPECT_EQ(by_platform.value()->notes, QStringLiteral("faster"));
     EXPECT_EQ(by_platform.value()->pub_date, QStringLiteral("2026-12-01T10:00:00Z"));
 
     const auto top_level =
-        read_update_manifest(R"({"version":"0.18.4","url":"http://127.0.0.1:8787/p.tar.gz","signature":"sig"})", platform, current);
+        read_update_manifest(R"({"version":"0.18.4","url":"http://127.0.0.1:8787/p.tar.gz","signature":"sig","size":1})", platform, current);
     ASSERT_TRUE(top_level.is_ok() && top_level.value());
     EXPECT_EQ(top_level.value()->url.toString(), QStringLiteral("http://127.0.0.1:8787/p.tar.gz"));
     EXPECT_EQ(top_level.value()->notes, QString());
@@ -73,7 +74,10 @@ TEST(UpdateManifest, MalformedAnswersAreErrors) {
         R"({"version":"soon","url":"https://u.example/p.tar.gz","signature":"s"})",
         R"({"version":"0.19.0","signature":"s"})",
         R"({"version":"0.19.0","url":"file:///tmp/p.tar.gz","signature":"s"})",
-        R"({"version":"0.19.0","platforms":{"darwin-aarch64":{"url":"https://u.example/mac.tar.gz","signature":"s"}}})",
+        R"({"version":"0.19.0","platforms":{"darwin-aarch64":{"url":"https://u.example/mac.tar.gz","signature":"s","size":1}}})",
+        R"({"version":"0.19.0","url":"https://u.example/p.tar.gz","signature":"s"})",
+        R"({"version":"0.19.0","url":"https://u.example/p.tar.gz","signature":"s","size":0})",
+        R"({"version":"0.19.0","url":"https://u.example/p.tar.gz","signature":"s","size":"1000"})",
     };
     for (const char* body : bodies) EXPECT_FALSE(read_update_manifest(body, platform, current).is_ok()) << body;
 }
