@@ -37,7 +37,10 @@ TEST_F(Minisign, PublicKeyParsesFromEachForm) {
         const auto key = MinisignPublicKey::parse(form);
         ASSERT_TRUE(key.is_ok()) << form.toStdString();
         EXPECT_EQ(key.value().public_key, trusted_key().public_key);
-        EXPECT_TRUE(file_text.contains(minisign_key_id_text(key.value().key_id)));
+        // minisign prints the id in its comment without leading zeros (one key in 16 has one).
+        QString id = minisign_key_id_text(key.value().key_id);
+        while (id.startsWith(QLatin1Char('0'))) id.remove(0, 1);
+        EXPECT_TRUE(file_text.contains(QStringLiteral("public key ") + id));
     }
     for (const char* bad : {"", "untrusted comment: x\nAAAA", "not base64 !!"}) {
         EXPECT_FALSE(MinisignPublicKey::parse(QString::fromUtf8(bad)).is_ok()) << bad;
