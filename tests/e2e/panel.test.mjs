@@ -16,6 +16,9 @@ import {
 
 const chat = ["Mia", "hey love", "did you see my message from earlier?"].join("\n");
 const skip = serviceUrl ? false : "the local drafting service is not built";
+// Auto-send with every reply let go and no Esc window: each send is one paste-and-Return run.
+// (What the level and the window do is tests/e2e/automation.test.mjs.)
+const SEND_AT_ONCE = { automationLevel: 100, sendCountdownSeconds: 0 };
 
 const lastKeys = async (app, since) => (await app.infloww.keys()).slice(since);
 
@@ -47,7 +50,7 @@ describe("the panel in the running app", { skip }, () => {
     await waitFor(async () => (await readClipboard()) === "my own notes", "the earlier clipboard text back");
 
     await writeComposer(app, "");
-    await storeFields(app, { autoSend: true });
+    await storeFields(app, { autoSend: true, ...SEND_AT_ONCE });
     keysBefore = (await app.infloww.keys()).length;
     await cards[0].click();
     await waitForPanel(page, async () => (await readChat(app)).endsWith(`${drafts[0]}\n`), "the reply sent into the chat");
@@ -67,7 +70,7 @@ describe("the panel in the running app", { skip }, () => {
     }, "drafts for the selection");
     await app.infloww.setSelection(null);
     await writeComposer(app, "");
-    await storeFields(app, { autoSend: true });
+    await storeFields(app, { autoSend: true, ...SEND_AT_ONCE });
     const keysBefore = (await app.infloww.keys()).length;
     const chatBefore = await readChat(app);
 
@@ -107,7 +110,7 @@ describe("the panel in the running app", { skip }, () => {
   });
 
   test("auto-reply answers a new fan line once and never its own reply", async () => {
-    await storeFields(app, { autoSend: true });
+    await storeFields(app, { autoSend: true, ...SEND_AT_ONCE });
     const shown = () => page.$eval(".panel-card", (card) => card.textContent);
     const shownBefore = await shown();
     const chatLines = async () => (await readChat(app)).trimEnd().split("\n");
