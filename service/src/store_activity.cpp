@@ -163,6 +163,18 @@ std::vector<std::string> Store::own_replies(std::int64_t account, const std::str
     return out;
 }
 
+std::vector<std::string> Store::picked_replies(std::int64_t account, const std::string& creator_id, int limit)
+{
+    Rows q = db_.connection()->run(
+        "SELECT chosen_text FROM feedback WHERE account_id = $1 AND creator_id = $2 AND action = 'approve' "
+        "AND chosen_text IS NOT NULL GROUP BY chosen_text ORDER BY MAX(id) DESC LIMIT $3",
+        {account, creator_id, limit});
+    std::vector<std::string> out;
+    while (q.next())
+        out.push_back(q.text(0));
+    return out;
+}
+
 std::vector<Drip> Store::pending_drips(std::int64_t account, const std::string& creator_id)
 {
     Rows q = db_.connection()->run(
