@@ -18,6 +18,8 @@ struct Rule {
     double confidence;
     Texts lines;
     Texts questions;
+    // The line is the answer (a refusal, a deflection): never shortened to the question alone.
+    bool line_required = false;
 };
 
 const std::vector<Rule>& rules()
@@ -35,7 +37,8 @@ const std::vector<Rule>& rules()
           "I only chat on here{pet}, it keeps things special between us.",
           "That's sweet{pet}, but I don't share contacts, you've got me right here."},
          {"What else is on your mind?", "Tell me about your day instead?", "What are you up to tonight?",
-          "What made you want to talk more?"}},
+          "What made you want to talk more?"},
+         true},
         // Asked out or asked to come over: a warm no that keeps the chat going here.
         {Intent::meet_request,
          {"meet up", "meetup", "meet me", "can we meet", "could we meet", "we should meet", "want to meet",
@@ -49,7 +52,8 @@ const std::vector<Rule>& rules()
           "Tempting{pet}, but I keep us online, it's where I'm at my best.",
           "I love that you want me{pet}, but I stay in here with you."},
          {"What's got you thinking about me tonight?", "How's your night going so far?",
-          "Tell me what's on your mind?", "What would make tonight fun for you in here?"}},
+          "Tell me what's on your mind?", "What would make tonight fun for you in here?"},
+         true},
         {Intent::sensitive,
          {"your address", "where do you live", "what city", "real name", "last name", "full name"},
          0.25,
@@ -195,7 +199,7 @@ std::string fit_length(const VoiceProfile& voice, const std::vector<std::string>
 }
 
 std::vector<std::string> build(const Texts& line_pool, const Texts& question_pool, const VoiceProfile& voice,
-                               std::uint64_t seed, int n)
+                               std::uint64_t seed, int n, bool line_required = false)
 {
     Texts lines = allowed(line_pool, voice);
     Texts questions = allowed(question_pool, voice);
@@ -214,7 +218,7 @@ std::vector<std::string> build(const Texts& line_pool, const Texts& question_poo
         std::vector<std::string> shapes = {trim(line + " " + question)};
         if (!extras.empty())
             shapes.push_back(trim(line + " " + std::string(extras[((seed >> 24) + k) % extras.size()]) + " " + question));
-        if (!question.empty())
+        if (!question.empty() && !line_required)
             shapes.push_back(question);
         std::string reply = fit_length(voice, shapes);
         if (!voice.emojis.empty())
@@ -318,7 +322,7 @@ Draft compose(const Creator& creator, std::string_view fan_message, int n, const
     draft.intent = classify(fan_message);
     const Rule& rule = rule_for(draft.intent);
     const std::uint64_t seed = stable_hash(to_lower_ascii(trim(fan_message)), stable_hash(profile_key(creator)));
-    draft.variants = build(rule.lines, rule.questions, voice, seed, n);
+    draft.variants = build(rule.lines, rule.questions, voice, seed, n, rule.line_required);
     draft.base_confidence = rule.confidence - (word_count(fan_message) > 40 ? 0.1 : 0.0);
     if (draft.intent == Intent::paid_content)
         draft.ppv = paid_hint(fan_message, tier, creator.notes, fan.message_count);
