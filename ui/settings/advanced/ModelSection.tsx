@@ -15,9 +15,9 @@ import {
 } from "./modelTexts";
 import { Field } from "./Section";
 
-export const MODEL_SAVED_SHOWN_MS = 1600;
+const MODEL_SAVED_SHOWN_MS = 1600;
 /** A new key (a login, or one typed in) asks the service again, once the typing pauses. */
-export const MODEL_LOAD_DELAY_MS = 250;
+const MODEL_LOAD_DELAY_MS = 250;
 
 type Access = { kind: "loading" } | { kind: "operator"; config: ProviderConfig } | { kind: "denied"; message: string };
 
