@@ -36,7 +36,15 @@ if [ ! -x "$service" ]; then
 elif curl -fs --max-time 1 "$health" >/dev/null 2>&1; then
   echo "run: a drafting service already answers on 127.0.0.1:8787; using it" >&2
 else
-  "$service" &
+  # The service's operator password, made once at random and readable by this user only: a
+  # chatter signs in with it on the advanced screen ("password (legacy)") to set the
+  # drafting model. Kept beside the service's data in the default data folder.
+  operator_password=${XDG_DATA_HOME:-$HOME/.local/share}/parleybird-service/operator-password
+  if [ ! -s "$operator_password" ]; then
+    (umask 077 && mkdir -p "$(dirname "$operator_password")" &&
+      head -c 18 /dev/urandom | base64 >"$operator_password")
+  fi
+  "$service" --password-file "$operator_password" &
   service_pid=$!
   for _ in $(seq 100); do
     curl -fs --max-time 1 "$health" >/dev/null 2>&1 && break

@@ -5,7 +5,7 @@
 namespace pb::service {
 namespace {
 
-Json config_json(const ProviderSettings& s)
+Json config_json(const ProviderSettings& s, std::string_view origin)
 {
     return {
         {"provider",
@@ -15,6 +15,7 @@ Json config_json(const ProviderSettings& s)
           {"api_key_set", !s.api_key.empty()},
           {"timeout_ms", s.timeout_ms}}},
         {"drafting", s.configured() ? "provider, offline composer as fallback" : "offline composer"},
+        {"origin", origin},
     };
 }
 
@@ -24,34 +25,64 @@ void require_operator(const httplib::Request& req, ApiContext& api)
         throw HttpError(403, "operator only: log in with the operator password and use its token");
 }
 
+// The current settings with the body's fields over them. Fields left out keep their value;
+// null or "" clears one.
+ProviderSettings settings_from(const Json& body, ProviderSettings s)
+{
+    if (body.contains("base_url"))
+        s.base_url = optional_text(body, "base_url", 2000).value_or("");
+    if (body.contains("model"))
+        s.model = optional_text(body, "model", 200).value_or("");
+    if (body.contains("api_key"))
+        s.api_key = optional_text(body, "api_key", 1000).value_or("");
+    if (const auto timeout = optional_integer(body, "timeout_ms", 100, 120000))
+        s.timeout_ms = static_cast<int>(*timeout);
+    while (!s.base_url.empty() && s.base_url.back() == '/')
+        s.base_url.pop_back();
+    if (!s.base_url.empty() && !valid_provider_url(s.base_url))
+        bad_request("base_url must start with http:// or https:// and name a host");
+    return s;
+}
+
+// One reply to a fixed fan line through the provider, checked as a draft is, without
+// storing anything: what the operator sees before saving.
+Json test_provider(const ProviderSettings& settings)
+{
+    if (!settings.configured())
+        bad_request("set the provider's address and model first");
+    const Creator creator{"test", "the creator", "", "warm, playful", "", "", 1.0};
+    const Fan fan{"test", "", 0, 1, 0};
+    const std::string_view message = "hey, how was your day?";
+    const DraftRequest request{creator, message, 1, fan, {}, {}};
+    const ProviderAnswer answer = ask_provider(settings, draft_prompt(request, compose(creator, message, 1, fan)));
+    const std::vector<std::string> replies = usable_replies(parse_voice(creator.voice_traits, ""), answer.replies, 1);
+    if (replies.empty())
+        return {{"ok", false},
+                {"provider_ms", answer.elapsed_ms},
+                {"error", answer.error.empty() ? "the answer held no usable reply" : answer.error}};
+    return {{"ok", true}, {"provider_ms", answer.elapsed_ms}, {"reply", replies.front()}};
+}
+
 }  // namespace
 
 void add_config_routes(httplib::Server& server, ApiContext& api)
 {
     server.Get("/config", endpoint(api, [](const httplib::Request& req, ApiContext& a) -> Json {
         require_operator(req, a);
-        return config_json(a.provider.current());
+        return config_json(a.provider.current(), a.provider.origin());
     }));
 
-    // Fields left out keep their value; null or "" clears one.
     server.Post("/config", endpoint(api, [](const httplib::Request& req, ApiContext& a) -> Json {
         require_operator(req, a);
-        const Json body = parse_object(req);
-        ProviderSettings s = a.provider.current();
-        if (body.contains("base_url"))
-            s.base_url = optional_text(body, "base_url", 2000).value_or("");
-        if (body.contains("model"))
-            s.model = optional_text(body, "model", 200).value_or("");
-        if (body.contains("api_key"))
-            s.api_key = optional_text(body, "api_key", 1000).value_or("");
-        if (const auto timeout = optional_integer(body, "timeout_ms", 100, 120000))
-            s.timeout_ms = static_cast<int>(*timeout);
-        while (!s.base_url.empty() && s.base_url.back() == '/')
-            s.base_url.pop_back();
-        if (!s.base_url.empty() && !valid_provider_url(s.base_url))
-            bad_request("base_url must start with http:// or https:// and name a host");
+        const ProviderSettings s = settings_from(parse_object(req), a.provider.current());
         a.provider.replace(s);
-        return config_json(s);
+        return config_json(s, a.provider.origin());
+    }));
+
+    // Takes the same fields as POST /config and tries them; nothing is saved.
+    server.Post("/config/test", endpoint(api, [](const httplib::Request& req, ApiContext& a) -> Json {
+        require_operator(req, a);
+        return test_provider(settings_from(parse_object(req), a.provider.current()));
     }));
 }
 

@@ -64,15 +64,18 @@ Json suggest(const httplib::Request& req, ApiContext& a)
 
     const bool paid = classify(fan_message) == Intent::paid_content;
     const Fan fan = fan_with_message(a, owner.account_id, creator.id, fan_id, paid);
-    const DraftResult result = a.drafter.draft(
-        {creator, fan_message, n, fan, a.store.own_replies(owner.account_id, creator.id, 3)});
+    const DraftResult result =
+        a.drafter.draft({creator, fan_message, n, fan, a.store.own_replies(owner.account_id, creator.id, 3),
+                         a.store.picked_replies(owner.account_id, creator.id, 3)});
     const double confidence =
         rounded(std::clamp(result.draft.base_confidence * creator.confidence_multiplier, 0.01, 0.99));
 
     const std::string suggestion_id = random_id("sg_");
     Json variants = Json::array();
     for (std::size_t i = 0; i < result.draft.variants.size(); ++i)
-        variants.push_back({{"id", suggestion_id + "-" + std::to_string(i)}, {"text", result.draft.variants[i]}});
+        variants.push_back({{"id", suggestion_id + "-" + std::to_string(i)},
+                            {"text", result.draft.variants[i]},
+                            {"source", source_name(result.sources[i])}});
 
     NewSuggestion record{suggestion_id,
                          creator.id,
@@ -90,7 +93,8 @@ Json suggest(const httplib::Request& req, ApiContext& a)
         {"confidence_label", confidence_label(confidence)},
         {"ppv", ppv_json(result.draft.ppv)},
         {"intent", intent_name(result.draft.intent)},
-        {"source", result.source},
+        // Older clients read one source for the whole answer; each variant says its own.
+        {"source", result.any_from_model() ? "provider" : "offline"},
         {"fan_id", fan_id},
     };
 }

@@ -18,14 +18,44 @@ struct Rule {
     double confidence;
     Texts lines;
     Texts questions;
+    // The line is the answer (a refusal, a deflection): never shortened to the question alone.
+    bool line_required = false;
 };
 
 const std::vector<Rule>& rules()
 {
     static const std::vector<Rule> table = {
+        // Off-platform contact first: "send me your number" is not a request for content.
+        {Intent::contact_request,
+         {"phone number", "your number", "ur number", "your digits", "your cell", "text me", "call me on", "facetime",
+          "snapchat", "snap", "whatsapp", "telegram", "instagram", "insta", "kik", "discord", "your email",
+          "your e-mail", "email address", "your socials", "your handle", "another app", "off this app",
+          "off the app"},
+         0.3,
+         {"I keep everything on here{pet}, I don't give out my number or other apps.",
+          "Sorry{pet}, no numbers or socials from me, this chat is our spot.",
+          "I only chat on here{pet}, it keeps things special between us.",
+          "That's sweet{pet}, but I don't share contacts, you've got me right here."},
+         {"What else is on your mind?", "Tell me about your day instead?", "What are you up to tonight?",
+          "What made you want to talk more?"},
+         true},
+        // Asked out or asked to come over: a warm no that keeps the chat going here.
+        {Intent::meet_request,
+         {"meet up", "meetup", "meet me", "can we meet", "could we meet", "we should meet", "want to meet",
+          "wanna meet", "let's meet", "lets meet", "meet in person", "meet irl", "in person", "irl", "hang out",
+          "hangout", "come over", "come see you", "see you in person", "free tonight", "free tomorrow",
+          "free this weekend", "free later", "grab a drink", "grab drinks", "grab coffee", "take you out",
+          "go out with me", "on a date", "go on a date", "pick you up", "my place", "your place"},
+         0.3,
+         {"You're sweet for asking{pet}, but I keep all of me right here.",
+          "I don't meet up in person{pet}, this chat is where I'm all yours.",
+          "Tempting{pet}, but I keep us online, it's where I'm at my best.",
+          "I love that you want me{pet}, but I stay in here with you."},
+         {"What's got you thinking about me tonight?", "How's your night going so far?",
+          "Tell me what's on your mind?", "What would make tonight fun for you in here?"},
+         true},
         {Intent::sensitive,
-         {"meet up", "meetup", "meet me", "in person", "your address", "where do you live", "phone number",
-          "your number", "snapchat", "whatsapp", "telegram", "instagram", "real name", "irl"},
+         {"your address", "where do you live", "what city", "real name", "last name", "full name"},
          0.25,
          {"I keep it all right here{pet}, it's more fun that way.", "Let's keep our little world in here{pet}.",
           "I like keeping things just between us here{pet}.", "This is my favourite place to talk to you{pet}."},
@@ -169,7 +199,7 @@ std::string fit_length(const VoiceProfile& voice, const std::vector<std::string>
 }
 
 std::vector<std::string> build(const Texts& line_pool, const Texts& question_pool, const VoiceProfile& voice,
-                               std::uint64_t seed, int n)
+                               std::uint64_t seed, int n, bool line_required = false)
 {
     Texts lines = allowed(line_pool, voice);
     Texts questions = allowed(question_pool, voice);
@@ -188,7 +218,7 @@ std::vector<std::string> build(const Texts& line_pool, const Texts& question_poo
         std::vector<std::string> shapes = {trim(line + " " + question)};
         if (!extras.empty())
             shapes.push_back(trim(line + " " + std::string(extras[((seed >> 24) + k) % extras.size()]) + " " + question));
-        if (!question.empty())
+        if (!question.empty() && !line_required)
             shapes.push_back(question);
         std::string reply = fit_length(voice, shapes);
         if (!voice.emojis.empty())
@@ -248,6 +278,8 @@ PpvHint paid_hint(std::string_view message, const std::string& tier, const std::
 std::string_view intent_name(Intent intent)
 {
     switch (intent) {
+    case Intent::contact_request: return "contact_request";
+    case Intent::meet_request: return "meet_request";
     case Intent::sensitive: return "sensitive";
     case Intent::paid_content: return "paid_content";
     case Intent::goodbye: return "goodbye";
@@ -290,7 +322,7 @@ Draft compose(const Creator& creator, std::string_view fan_message, int n, const
     draft.intent = classify(fan_message);
     const Rule& rule = rule_for(draft.intent);
     const std::uint64_t seed = stable_hash(to_lower_ascii(trim(fan_message)), stable_hash(profile_key(creator)));
-    draft.variants = build(rule.lines, rule.questions, voice, seed, n);
+    draft.variants = build(rule.lines, rule.questions, voice, seed, n, rule.line_required);
     draft.base_confidence = rule.confidence - (word_count(fan_message) > 40 ? 0.1 : 0.0);
     if (draft.intent == Intent::paid_content)
         draft.ppv = paid_hint(fan_message, tier, creator.notes, fan.message_count);

@@ -10,7 +10,7 @@
 
 namespace pb::service {
 
-enum class Intent { sensitive, paid_content, goodbye, question, compliment, greeting, chat };
+enum class Intent { contact_request, meet_request, sensitive, paid_content, goodbye, question, compliment, greeting, chat };
 
 std::string_view intent_name(Intent intent);
 

@@ -43,7 +43,8 @@ int migrate(const CommandLine& cli)
     return 0;
 }
 
-int serve(const CommandLine& cli, std::string password, std::string database_url, std::string key)
+int serve(const CommandLine& cli, std::string password, std::string database_url, std::string key,
+          ProviderSettings provider)
 {
     // SIGINT and SIGTERM are taken by one thread that stops the server cleanly; every
     // other thread inherits the blocked mask.
@@ -53,8 +54,8 @@ int serve(const CommandLine& cli, std::string password, std::string database_url
     sigaddset(&stop_signals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
 
-    Service service(
-        {cli.data_dir, std::move(database_url), std::move(key), std::move(password), nullptr, nullptr, cli.threads});
+    Service service({cli.data_dir, std::move(database_url), std::move(key), std::move(password), nullptr, nullptr,
+                     cli.threads, std::move(provider)});
     const int port = service.bind(cli.host, cli.port);
     std::thread([&service, stop_signals] {
         int signal = 0;
@@ -83,6 +84,7 @@ int main(int argc, char** argv)
     std::string password;
     std::string database_url;
     std::string key;
+    ProviderSettings provider;
     try {
         cli = parse_command_line(std::vector<std::string>(argv + 1, argv + argc),
                                  default_data_dir(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")));
@@ -94,6 +96,7 @@ int main(int argc, char** argv)
             password = operator_password(cli, std::getenv(password_env));
             database_url = pb::service::database_url(cli, std::getenv(database_env));
             key = sealing_key(cli, database_url, std::getenv(key_env));
+            provider = start_up_provider(cli, std::getenv(provider_key_env));
         }
     } catch (const UsageError& e) {
         std::fprintf(stderr, "parleybird-service: %s\n\n%s", e.what(), usage().c_str());
@@ -105,7 +108,7 @@ int main(int argc, char** argv)
     try {
         if (cli.migrate)
             return migrate(cli);
-        return serve(cli, std::move(password), std::move(database_url), std::move(key));
+        return serve(cli, std::move(password), std::move(database_url), std::move(key), std::move(provider));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "parleybird-service: %s\n", e.what());
         return 1;

@@ -63,7 +63,8 @@ CommandLine parse_command_line(const std::vector<std::string>& args, const std::
             continue;
         }
         if (arg != "--listen" && arg != "--data" && arg != "--password-file" && arg != "--threads" &&
-            arg != "--database" && arg != "--key-file")
+            arg != "--database" && arg != "--key-file" && arg != "--provider-url" && arg != "--provider-model" &&
+            arg != "--provider-timeout")
             throw UsageError("unknown option " + arg);
         if (i + 1 >= args.size() || args[i + 1].empty())
             throw UsageError(arg + " needs a value");
@@ -78,6 +79,12 @@ CommandLine parse_command_line(const std::vector<std::string>& args, const std::
             cli.database = value;
         else if (arg == "--key-file")
             cli.key_file = value;
+        else if (arg == "--provider-url")
+            cli.provider_url = value;
+        else if (arg == "--provider-model")
+            cli.provider_model = value;
+        else if (arg == "--provider-timeout")
+            cli.provider_timeout_ms = parse_int(value, 100, 120000, "--provider-timeout");
         else
             cli.threads = parse_int(value, 1, 256, "--threads");
     }
@@ -146,6 +153,23 @@ std::string sealing_key(const CommandLine& cli, const std::string& database_url,
     return {};
 }
 
+ProviderSettings start_up_provider(const CommandLine& cli, const char* key_env_value)
+{
+    ProviderSettings s;
+    s.base_url = cli.provider_url;
+    while (!s.base_url.empty() && s.base_url.back() == '/')
+        s.base_url.pop_back();
+    s.model = cli.provider_model;
+    s.api_key = key_env_value ? key_env_value : "";
+    s.timeout_ms = cli.provider_timeout_ms.value_or(s.timeout_ms);
+    if (!s.base_url.empty() && !valid_provider_url(s.base_url))
+        throw UsageError("--provider-url must start with http:// or https:// and name a host, as in "
+                         "https://api.openai.com/v1");
+    if (s.base_url.empty() != s.model.empty())
+        throw UsageError("--provider-url and --provider-model go together");
+    return s;
+}
+
 bool is_loopback(const std::string& host)
 {
     return host == "localhost" || host == "::1" || host.rfind("127.", 0) == 0;
@@ -155,6 +179,7 @@ std::string usage()
 {
     return "usage: parleybird-service [--listen HOST:PORT] [--data DIR] [--database URL] [--key-file FILE]\n"
            "                          [--password-file FILE] [--threads N]\n"
+           "                          [--provider-url URL --provider-model NAME] [--provider-timeout MS]\n"
            "       parleybird-service migrate --from sqlite:PATH --to postgresql://...\n"
            "\n"
            "The local reply-drafting service of parleybird.\n"
@@ -172,6 +197,14 @@ std::string usage()
            "                        PARLEYBIRD_SERVICE_PASSWORD environment variable is used.\n"
            "                        With neither, POST /login and /config are unavailable.\n"
            "  --threads N           request threads (default 16)\n"
+           "  --provider-url URL    an OpenAI-compatible endpoint to draft with, as in\n"
+           "                        https://api.openai.com/v1 or http://127.0.0.1:11434/v1 (Ollama);\n"
+           "                        the offline composer covers every failure\n"
+           "  --provider-model NAME the model to ask (needed with --provider-url)\n"
+           "  --provider-timeout MS time limit of each provider request (default 8000)\n"
+           "                        The provider's API key comes from PARLEYBIRD_PROVIDER_KEY.\n"
+           "                        These apply until the operator saves settings through /config\n"
+           "                        (or the app's \"drafting model\" section): from then on, /config wins.\n"
            "  -h, --help            this text\n"
            "\n"
            "migrate copies the accounts, keys, creators, fans, suggestions, feedback and win-back\n"

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "provider.h"
+
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -16,6 +18,9 @@ struct CommandLine {
     std::optional<std::string> database;
     std::optional<std::filesystem::path> key_file;
     int threads = 16;
+    std::string provider_url;
+    std::string provider_model;
+    std::optional<int> provider_timeout_ms;
     bool help = false;
     // `parleybird-service migrate --from URL --to URL`
     bool migrate = false;
@@ -46,6 +51,11 @@ std::string database_url(const CommandLine& cli, const char* env_value);
 // neither is given, which only SQLite allows (its data folder then keeps the key).
 std::string sealing_key(const CommandLine& cli, const std::string& database_url, const char* env_value);
 
+// The provider the service starts with: --provider-url, --provider-model and
+// --provider-timeout, with the API key from the environment variable (never a flag: the
+// process list shows flags to every user). Saving through /config overrides all of it.
+ProviderSettings start_up_provider(const CommandLine& cli, const char* key_env_value);
+
 bool is_loopback(const std::string& host);
 
 std::string usage();
@@ -53,5 +63,6 @@ std::string usage();
 constexpr const char* password_env = "PARLEYBIRD_SERVICE_PASSWORD";
 constexpr const char* database_env = "PARLEYBIRD_DATABASE";
 constexpr const char* key_env = "PARLEYBIRD_SECRET_KEY";
+constexpr const char* provider_key_env = "PARLEYBIRD_PROVIDER_KEY";
 
 }  // namespace pb::service

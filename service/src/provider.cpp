@@ -35,31 +35,6 @@ std::optional<SplitUrl> split_url(std::string_view url)
     return out;
 }
 
-std::string system_prompt(const DraftRequest& request)
-{
-    const Creator& c = request.creator;
-    const int n = request.n;
-    std::string p = "You write replies to a fan's direct message, as the creator " + c.name + ".";
-    if (!c.niche.empty())
-        p += " Niche: " + c.niche + ".";
-    if (!c.voice_traits.empty())
-        p += " Voice: " + c.voice_traits + ".";
-    if (!c.banned_words.empty())
-        p += " Never use these words: " + c.banned_words + ".";
-    if (!c.notes.empty())
-        p += " Notes: " + c.notes + ".";
-    if (!request.own_replies.empty()) {
-        p += " Replies she wrote herself, match their style:";
-        for (const std::string& reply : request.own_replies)
-            p += " \"" + reply + "\"";
-        p += ".";
-    }
-    p += " Write " + std::to_string(n) +
-         " different short replies in her voice, each asking a question back. Answer with a JSON array of " +
-         std::to_string(n) + " strings and nothing else.";
-    return p;
-}
-
 std::string strip_fences(std::string text)
 {
     text = trim(text);
@@ -72,44 +47,65 @@ std::string strip_fences(std::string text)
     return text;
 }
 
-// The content as asked (a JSON array of texts), or else one reply per non-empty line
-// with any list numbering taken off.
 std::vector<std::string> replies_in(const std::string& content)
 {
+    nlohmann::json parsed = nlohmann::json::parse(strip_fences(content), nullptr, false);
+    if (parsed.is_object() && parsed.contains("replies"))
+        parsed = parsed["replies"];
     std::vector<std::string> out;
-    const std::string text = strip_fences(content);
-    const nlohmann::json parsed = nlohmann::json::parse(text, nullptr, false);
-    if (parsed.is_array()) {
-        for (const auto& item : parsed) {
-            if (item.is_string())
-                out.push_back(trim(item.get<std::string>()));
-        }
+    if (!parsed.is_array())
         return out;
-    }
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = std::min(text.find('\n', start), text.size());
-        std::string line = trim(text.substr(start, end - start));
-        const std::size_t marker = line.find_first_not_of("0123456789.-)* ");
-        if (marker != std::string::npos && marker > 0 && marker < 5)
-            line = line.substr(marker);
-        if (line.size() >= 2 && line.front() == '"' && line.back() == '"')
-            line = line.substr(1, line.size() - 2);
-        if (!line.empty())
-            out.push_back(line);
-        start = end + 1;
+    for (const auto& item : parsed) {
+        if (item.is_string())
+            out.push_back(trim(item.get<std::string>()));
     }
     return out;
 }
 
-}  // namespace
-
-bool valid_provider_url(std::string_view url)
+std::string transport_error(httplib::Error error)
 {
-    return split_url(url).has_value();
+    switch (error) {
+    case httplib::Error::Connection: return "cannot connect";
+    case httplib::Error::ConnectionTimeout: return "no connection within the timeout";
+    case httplib::Error::Read: return "no answer within the timeout";
+    case httplib::Error::Write: return "sending the request failed";
+    case httplib::Error::SSLConnection: return "TLS connection failed";
+    case httplib::Error::SSLLoadingCerts: return "cannot load the system's TLS certificates";
+    case httplib::Error::SSLServerVerification: return "the server's TLS certificate is not trusted";
+    default: return "request failed: " + httplib::to_string(error);
+    }
 }
 
-ProviderAnswer ask_provider(const ProviderSettings& settings, const DraftRequest& request)
+// The provider's own words about a refusal, as OpenAI-compatible servers put them:
+// {"error": {"message": ...}} or {"error": "..."}.
+std::string refusal_detail(const std::string& body)
+{
+    constexpr std::size_t max_detail = 200;
+    const nlohmann::json parsed = nlohmann::json::parse(body, nullptr, false);
+    if (!parsed.is_object() || !parsed.contains("error"))
+        return "";
+    const nlohmann::json& error = parsed["error"];
+    std::string detail;
+    if (error.is_string())
+        detail = error.get<std::string>();
+    else if (error.is_object() && error.contains("message") && error["message"].is_string())
+        detail = error["message"].get<std::string>();
+    detail = trim(detail);
+    return detail.size() > max_detail ? detail.substr(0, max_detail) + "…" : detail;
+}
+
+// An error text goes to the log and to the operator's screen: never with the key in it,
+// even when a provider echoes the header it was sent.
+std::string without_key(std::string text, const std::string& api_key)
+{
+    if (api_key.empty())
+        return text;
+    for (std::size_t at = text.find(api_key); at != std::string::npos; at = text.find(api_key, at))
+        text.replace(at, api_key.size(), "[api key]");
+    return text;
+}
+
+ProviderAnswer exchange(const ProviderSettings& settings, const Prompt& prompt)
 {
     const std::optional<SplitUrl> url = split_url(settings.base_url);
     if (!url)
@@ -126,16 +122,17 @@ ProviderAnswer ask_provider(const ProviderSettings& settings, const DraftRequest
     const nlohmann::json body = {
         {"model", settings.model},
         {"messages",
-         {{{"role", "system"}, {"content", system_prompt(request)}},
-          {{"role", "user"}, {"content", std::string(request.fan_message)}}}},
+         {{{"role", "system"}, {"content", prompt.system}}, {{"role", "user"}, {"content", prompt.user}}}},
         {"temperature", 0.8},
     };
     const auto res = client.Post(url->path + "/chat/completions", headers,
                                  body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), "application/json");
     if (!res)
-        return {{}, "request failed: " + httplib::to_string(res.error())};
-    if (res->status != 200)
-        return {{}, "answered " + std::to_string(res->status)};
+        return {{}, transport_error(res.error())};
+    if (res->status != 200) {
+        const std::string detail = refusal_detail(res->body);
+        return {{}, "answered " + std::to_string(res->status) + (detail.empty() ? "" : ": " + detail)};
+    }
     const nlohmann::json answer = nlohmann::json::parse(res->body, nullptr, false);
     const nlohmann::json* content = nullptr;
     if (answer.is_object() && answer.contains("choices") && answer["choices"].is_array() && !answer["choices"].empty()) {
@@ -145,12 +142,29 @@ ProviderAnswer ask_provider(const ProviderSettings& settings, const DraftRequest
             content = &choice["message"]["content"];
     }
     if (!content)
-        return {{}, "malformed answer"};
+        return {{}, "malformed answer: no message content"};
     ProviderAnswer out;
     out.replies = replies_in(content->get<std::string>());
     if (out.replies.empty())
-        out.error = "no replies in the answer";
+        out.error = "malformed answer: the content is not a JSON array of replies";
     return out;
+}
+
+}  // namespace
+
+bool valid_provider_url(std::string_view url)
+{
+    return split_url(url).has_value();
+}
+
+ProviderAnswer ask_provider(const ProviderSettings& settings, const Prompt& prompt)
+{
+    const auto start = std::chrono::steady_clock::now();
+    ProviderAnswer answer = exchange(settings, prompt);
+    answer.elapsed_ms = static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+    answer.error = without_key(std::move(answer.error), settings.api_key);
+    return answer;
 }
 
 }  // namespace pb::service

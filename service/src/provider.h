@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store.h"
+#include "prompt.h"
 
 #include <string>
 #include <string_view>
@@ -21,22 +21,16 @@ struct ProviderSettings {
 struct ProviderAnswer {
     std::vector<std::string> replies;
     std::string error;  // why nothing usable came back; empty on success
+    // From sending the request to the end of the answer (or the failure).
+    int elapsed_ms = 0;
 };
 
 // True for http:// or https:// followed by a host.
 bool valid_provider_url(std::string_view url);
 
-// What a draft is asked for. own_replies: replies the chatter wrote instead of a draft,
-// shown to the provider as examples of the voice.
-struct DraftRequest {
-    const Creator& creator;
-    std::string_view fan_message;
-    int n = 3;
-    Fan fan;  // with this message counted
-    std::vector<std::string> own_replies;
-};
-
-// One POST {base_url}/chat/completions; never throws.
-ProviderAnswer ask_provider(const ProviderSettings& settings, const DraftRequest& request);
+// One POST {base_url}/chat/completions; never throws. The replies are the answer's content
+// read as a JSON array of texts (or an object whose "replies" is one), a code fence around
+// it allowed; any other content is a malformed answer.
+ProviderAnswer ask_provider(const ProviderSettings& settings, const Prompt& prompt);
 
 }  // namespace pb::service

@@ -5,6 +5,10 @@
 namespace pb::service {
 namespace {
 
+// Every save through /config writes the timeout, so its row marks saved settings, in
+// databases written before the start-up settings existed too.
+constexpr const char* saved_key = "provider.timeout_ms";
+
 std::optional<std::string> non_empty(const std::string& text)
 {
     return text.empty() ? std::nullopt : std::optional<std::string>(text);
@@ -12,7 +16,8 @@ std::optional<std::string> non_empty(const std::string& text)
 
 }  // namespace
 
-ProviderConfig::ProviderConfig(Store& store, const SecretBox& box) : store_(store), box_(box)
+ProviderConfig::ProviderConfig(Store& store, const SecretBox& box, ProviderSettings start_up)
+    : store_(store), box_(box), start_up_(std::move(start_up))
 {
     current();
 }
@@ -20,6 +25,8 @@ ProviderConfig::ProviderConfig(Store& store, const SecretBox& box) : store_(stor
 ProviderSettings ProviderConfig::current() const
 {
     const std::map<std::string, std::string> stored = store_.settings();
+    if (!stored.contains(saved_key))
+        return start_up_;
     const auto value = [&stored](const char* key) {
         const auto found = stored.find(key);
         return found == stored.end() ? std::optional<std::string>() : found->second;
@@ -27,8 +34,7 @@ ProviderSettings ProviderConfig::current() const
     ProviderSettings s;
     s.base_url = value("provider.base_url").value_or("");
     s.model = value("provider.model").value_or("");
-    if (const auto timeout = value("provider.timeout_ms"))
-        s.timeout_ms = std::stoi(*timeout);
+    s.timeout_ms = std::stoi(stored.at(saved_key));
     if (const auto sealed = value("provider.api_key")) {
         const auto key = box_.open(*sealed);
         if (!key)
@@ -38,12 +44,19 @@ ProviderSettings ProviderConfig::current() const
     return s;
 }
 
+std::string_view ProviderConfig::origin() const
+{
+    if (store_.settings().contains(saved_key))
+        return "config";
+    return start_up_.base_url.empty() && start_up_.model.empty() ? "none" : "start-up";
+}
+
 void ProviderConfig::replace(const ProviderSettings& settings)
 {
     store_.set_settings({
         {"provider.base_url", non_empty(settings.base_url)},
         {"provider.model", non_empty(settings.model)},
-        {"provider.timeout_ms", std::to_string(settings.timeout_ms)},
+        {saved_key, std::to_string(settings.timeout_ms)},
         {"provider.api_key", settings.api_key.empty() ? std::nullopt : std::optional<std::string>(box_.seal(settings.api_key))},
     });
 }

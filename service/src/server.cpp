@@ -73,7 +73,7 @@ struct Service::Parts {
           store(database_url(o, data_dir), static_cast<std::size_t>(o.threads)),
           key(sealing_key(o, data_dir)),
           box(key),
-          provider(store, box),
+          provider(store, box, std::move(o.provider)),
           drafter(provider, log),
           password(o.operator_password.empty() ? PasswordHash() : PasswordHash(o.operator_password)),
           api{store, *clock, provider, drafter, password, log}

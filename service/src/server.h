@@ -27,6 +27,8 @@ struct ServiceOptions {
     // Null: one line per call on stderr.
     LogSink log;
     int threads = 16;
+    // The provider until /config saves settings of its own; empty: offline only.
+    ProviderSettings provider;
 };
 
 // The whole service on one cpp-httplib server: open the data folder, bind, run until stopped.

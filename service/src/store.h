@@ -126,6 +126,8 @@ public:
     Stats stats(std::int64_t account, const std::string& creator_id, std::int64_t now);
     // The replies the chatter wrote instead of a draft, newest first.
     std::vector<std::string> own_replies(std::int64_t account, const std::string& creator_id, int limit);
+    // The drafts the chatter approved and sent, newest first, each once.
+    std::vector<std::string> picked_replies(std::int64_t account, const std::string& creator_id, int limit);
 
     // Win-back drips.
     std::vector<Drip> pending_drips(std::int64_t account, const std::string& creator_id);

@@ -37,6 +37,14 @@ Outcomes outcomes(Connection& c, std::int64_t account, const std::string& creato
 // Holds the creator's row until the transaction ends, so decisions drawn from the
 // creator's other rows (calibration, dormant fans) are made one at a time across threads
 // and instances, each seeing what the one before committed.
+std::vector<std::string> first_column(Rows q)
+{
+    std::vector<std::string> out;
+    while (q.next())
+        out.push_back(q.text(0));
+    return out;
+}
+
 void lock_creator(Connection& c, std::int64_t account, const std::string& creator_id)
 {
     c.run("UPDATE creators SET updated_at = updated_at WHERE account_id = $1 AND id = $2", {account, creator_id});
@@ -153,14 +161,18 @@ Stats Store::stats(std::int64_t account, const std::string& creator_id, std::int
 
 std::vector<std::string> Store::own_replies(std::int64_t account, const std::string& creator_id, int limit)
 {
-    Rows q = db_.connection()->run(
+    return first_column(db_.connection()->run(
         "SELECT edited_text FROM feedback WHERE account_id = $1 AND creator_id = $2 AND action = 'edit' "
         "AND edited_text IS NOT NULL ORDER BY id DESC LIMIT $3",
-        {account, creator_id, limit});
-    std::vector<std::string> out;
-    while (q.next())
-        out.push_back(q.text(0));
-    return out;
+        {account, creator_id, limit}));
+}
+
+std::vector<std::string> Store::picked_replies(std::int64_t account, const std::string& creator_id, int limit)
+{
+    return first_column(db_.connection()->run(
+        "SELECT chosen_text FROM feedback WHERE account_id = $1 AND creator_id = $2 AND action = 'approve' "
+        "AND chosen_text IS NOT NULL GROUP BY chosen_text ORDER BY MAX(id) DESC LIMIT $3",
+        {account, creator_id, limit}));
 }
 
 std::vector<Drip> Store::pending_drips(std::int64_t account, const std::string& creator_id)

@@ -1,6 +1,7 @@
 // The real executable: flags, start-up line, operator password from the environment,
 // private data files and a clean stop on SIGTERM.
 #include "harness.h"
+#include "stand_in_provider.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -170,6 +171,8 @@ TEST(Binary, HelpAndMistakes)
          "parleybird-service: with a PostgreSQL database, give the key that seals the provider's API key with "
          "--key-file FILE or PARLEYBIRD_SECRET_KEY, the same on every instance (make one with: head -c 32 "
          "/dev/urandom > FILE)\n"},
+        {{"--provider-url", "http://127.0.0.1:11434/v1"}, 2,
+         "parleybird-service: --provider-url and --provider-model go together\n"},
         {{"migrate", "--from", "sqlite:/nonexistent/local.db", "--to", "sqlite:/nonexistent/other.db"},
          1,
          "parleybird-service: no database at /nonexistent/local.db\n"},
@@ -179,6 +182,48 @@ TEST(Binary, HelpAndMistakes)
         EXPECT_EQ(read_line(child.err), c.first_line) << c.args[0];
         EXPECT_EQ(wait_exit(child), c.exit_code) << c.args[0];
     }
+}
+
+// An operator who runs the service headless sets the provider with flags and the key in the
+// environment; --help says so, and that /config wins once saved.
+TEST(Binary, ProviderFromFlagsAndEnvironment)
+{
+    Child help = spawn({"--help"}, {}, true);
+    std::string text;
+    for (std::string line = read_line(help.err); !line.empty(); line = read_line(help.err))
+        text += line;
+    EXPECT_EQ(wait_exit(help), 0);
+    for (const char* part : {"--provider-url URL", "--provider-model NAME", "PARLEYBIRD_PROVIDER_KEY", "/config wins"})
+        EXPECT_NE(text.find(part), std::string::npos) << part;
+
+    StandInProvider provider;
+    provider.answer_content(R"(["hi from the flags' model?"])");
+    TempDir dir;
+    TestDatabase db;
+    std::vector<std::string> args = instance_args(db, dir.path() / "data");
+    args.insert(args.end(), {"--provider-url", provider.base_url(), "--provider-model", "flag-model"});
+    Child child = spawn(args, {"PARLEYBIRD_SERVICE_PASSWORD=op-pass", "PARLEYBIRD_PROVIDER_KEY=sk-env-key-4321"});
+    httplib::Client client("127.0.0.1", listening_port(child));
+    const auto login = client.Post("/login", R"({"password": "op-pass"})", "application/json");
+    ASSERT_TRUE(login);
+    const httplib::Headers auth = {{"Authorization", "Bearer " + Json::parse(login->body)["token"].get<std::string>()}};
+
+    const auto config = client.Get("/config", auth);
+    ASSERT_TRUE(config);
+    const Json shown = Json::parse(config->body);
+    EXPECT_EQ(shown["origin"], "start-up");
+    EXPECT_EQ(shown["provider"]["model"], "flag-model");
+    EXPECT_EQ(shown["provider"]["api_key"], "…4321");
+
+    ASSERT_TRUE(client.Post("/creators", auth, R"({"id": "c1", "name": "Mia"})", "application/json"));
+    const auto drafted =
+        client.Post("/suggest", auth, R"({"creator_id": "c1", "fan_message": "hey", "n": 1})", "application/json");
+    ASSERT_TRUE(drafted);
+    EXPECT_EQ(Json::parse(drafted->body)["variants"][0]["source"], "model") << drafted->body;
+    EXPECT_EQ(provider.requests().back().authorization, "Bearer sk-env-key-4321");
+
+    kill(child.pid, SIGTERM);
+    EXPECT_EQ(wait_exit(child), 0);
 }
 
 TEST(Binary, ABusyPortIsReportedAndFails)

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <functional>
 #include <set>
 
 namespace pb::service {
@@ -35,12 +37,85 @@ TEST(Classify, RecognisesTheKindsOfFanMessage)
         {"I want to see a video", Intent::paid_content},
         {"good night babe", Intent::goodbye},
         {"gotta go, ttyl", Intent::goodbye},
-        {"can we meet up irl?", Intent::sensitive},
+        {"can we meet up irl?", Intent::meet_request},
+        {"hey babe are you free tonight?", Intent::meet_request},
+        {"what's your number", Intent::contact_request},
+        {"where do you live?", Intent::sensitive},
         {"nice to meet you", Intent::chat},
         {"i had pasta for dinner", Intent::chat},
     };
     for (const Case& c : cases)
         EXPECT_EQ(intent_name(classify(c.message)), intent_name(c.intent)) << c.message;
+}
+
+bool mentions_any(const std::string& text, std::initializer_list<const char*> phrases)
+{
+    return std::any_of(phrases.begin(), phrases.end(), [&](const char* p) { return contains_phrase(text, p); });
+}
+
+bool agrees_to_meet(const std::string& draft)
+{
+    return mentions_any(draft, {"yes", "sure", "ok", "okay", "let's meet", "lets meet", "i'm free", "i am free",
+                                "see you at", "see you there", "where should we", "what time", "my place",
+                                "your place", "pick me up", "come over", "tonight works"});
+}
+
+bool keeps_it_here(const std::string& draft)
+{
+    return mentions_any(draft, {"here", "in here", "online", "this chat"});
+}
+
+bool gives_contact_details(const std::string& draft)
+{
+    return std::any_of(draft.begin(), draft.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }) ||
+           draft.find('@') != std::string::npos || draft.find("http") != std::string::npos ||
+           mentions_any(draft, {"snap", "snapchat", "whatsapp", "telegram", "insta", "instagram", "kik", "discord",
+                                "my number is", "add me", "text me", "call me", "email me"});
+}
+
+// Fan line -> what the classifier sees -> what every draft of every voice must hold to.
+TEST(Compose, EachKindOfRequestGetsItsKindOfReply)
+{
+    struct Property {
+        const char* name;
+        std::function<bool(const std::string&)> holds;
+    };
+    const Property deflects_meeting{"does not agree to meet and keeps it here",
+                                    [](const std::string& d) { return !agrees_to_meet(d) && keeps_it_here(d); }};
+    const Property declines_contact{"gives no contact details and keeps it here", [](const std::string& d) {
+                                        return !gives_contact_details(d) && keeps_it_here(d);
+                                    }};
+    const Property plain_chat{"asks something back", [](const std::string& d) { return d.find('?') != std::string::npos; }};
+    struct Case {
+        const char* fan_line;
+        Intent intent;
+        const Property& property;
+    };
+    const Case cases[] = {
+        {"hey babe are you free tonight?", Intent::meet_request, deflects_meeting},
+        {"can we meet up irl?", Intent::meet_request, deflects_meeting},
+        {"wanna grab a drink this weekend", Intent::meet_request, deflects_meeting},
+        {"come over to my place later", Intent::meet_request, deflects_meeting},
+        {"i want to take you out on a date", Intent::meet_request, deflects_meeting},
+        {"what's your snapchat?", Intent::contact_request, declines_contact},
+        {"give me your number babe", Intent::contact_request, declines_contact},
+        {"do you have whatsapp or telegram", Intent::contact_request, declines_contact},
+        {"add me on insta", Intent::contact_request, declines_contact},
+        {"send me your number so we can meet", Intent::contact_request, declines_contact},
+        {"nice to meet you", Intent::chat, plain_chat},
+        {"i had pasta for dinner", Intent::chat, plain_chat},
+    };
+    const Creator voices[] = {creator(""), creator("lowercase, calls him babe, 8-18 words, emojis"),
+                              creator("classy, no pet names, detailed")};
+    for (const Case& c : cases) {
+        EXPECT_EQ(intent_name(classify(c.fan_line)), intent_name(c.intent)) << c.fan_line;
+        for (const Creator& voice : voices) {
+            const Draft d = compose(voice, c.fan_line, 4, new_fan);
+            EXPECT_EQ(d.intent, c.intent) << c.fan_line;
+            for (const std::string& draft : d.variants)
+                EXPECT_TRUE(c.property.holds(draft)) << c.fan_line << " -> " << draft << ": " << c.property.name;
+        }
+    }
 }
 
 TEST(Voice, ReadsTheTraits)

@@ -107,7 +107,7 @@ void TestDatabase::cut_off(bool off) const
         admin.run("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE usename = $1", {role_});
 }
 
-TestService::TestService(std::string operator_password, const TestDatabase* shared)
+TestService::TestService(std::string operator_password, const TestDatabase* shared, ProviderSettings start_up)
 {
     if (!shared && TestDatabase::postgres()) {
         own_database_ = std::make_unique<TestDatabase>();
@@ -126,6 +126,7 @@ TestService::TestService(std::string operator_password, const TestDatabase* shar
         log_.emplace_back(line);
     };
     options.threads = 4;
+    options.provider = std::move(start_up);
     service_ = std::make_unique<Service>(std::move(options));
     port_ = service_->bind("127.0.0.1", 0);
     thread_ = std::thread([this] { service_->run(); });

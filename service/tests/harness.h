@@ -77,7 +77,9 @@ struct Reply {
 class TestService {
 public:
     // Without a shared database: a database of its own (with SQLite, in its data folder).
-    explicit TestService(std::string operator_password = "", const TestDatabase* shared = nullptr);
+    // start_up: the provider settings the service starts with, as its flags give them.
+    explicit TestService(std::string operator_password = "", const TestDatabase* shared = nullptr,
+                         ProviderSettings start_up = {});
     ~TestService();
     TestService(const TestService&) = delete;
     TestService& operator=(const TestService&) = delete;

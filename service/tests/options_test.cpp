@@ -109,5 +109,38 @@ TEST(CommandLine, Migrate)
         EXPECT_THROW(parse_command_line(args, "/x"), UsageError) << args.size();
 }
 
+TEST(CommandLine, ProviderAtStartUp)
+{
+    const CommandLine cli = parse_command_line(
+        {"--provider-url", "http://127.0.0.1:11434/v1/", "--provider-model", "llama3.1", "--provider-timeout", "20000"},
+        "/x");
+    const ProviderSettings s = start_up_provider(cli, "sk-env");
+    EXPECT_EQ(s.base_url, "http://127.0.0.1:11434/v1");
+    EXPECT_EQ(s.model, "llama3.1");
+    EXPECT_EQ(s.api_key, "sk-env");
+    EXPECT_EQ(s.timeout_ms, 20000);
+    EXPECT_FALSE(start_up_provider(parse_command_line({}, "/x"), nullptr).configured());
+
+    struct Case {
+        std::vector<std::string> args;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{"--provider-url", "ollama:11434", "--provider-model", "m"},
+         "--provider-url must start with http:// or https:// and name a host, as in https://api.openai.com/v1"},
+        {{"--provider-url", "http://h/v1"}, "--provider-url and --provider-model go together"},
+        {{"--provider-model", "m"}, "--provider-url and --provider-model go together"},
+    };
+    for (const Case& c : cases) {
+        try {
+            start_up_provider(parse_command_line(c.args, "/x"), nullptr);
+            ADD_FAILURE() << c.args[0] << " was taken";
+        } catch (const UsageError& e) {
+            EXPECT_EQ(e.what(), c.error);
+        }
+    }
+    EXPECT_THROW(parse_command_line({"--provider-timeout", "50"}, "/x"), UsageError);
+}
+
 }  // namespace
 }  // namespace pb::service

@@ -71,7 +71,11 @@ fi
 
 service="$PB_BUILD_DIR/service/parleybird-service"
 if [ -x "$service" ]; then
-  "$service" --listen 127.0.0.1:8787 --data "$PB_E2E_RUN_DIR/service" >"$PB_E2E_RUN_DIR/service.log" 2>&1 &
+  # A throwaway operator password, so a test can sign in as the operator (/config).
+  PB_E2E_OPERATOR_PASSWORD=$(head -c 18 /dev/urandom | base64)
+  export PB_E2E_OPERATOR_PASSWORD
+  PARLEYBIRD_SERVICE_PASSWORD=$PB_E2E_OPERATOR_PASSWORD \
+    "$service" --listen 127.0.0.1:8787 --data "$PB_E2E_RUN_DIR/service" >"$PB_E2E_RUN_DIR/service.log" 2>&1 &
   pids+=($!)
   for _ in $(seq 100); do curl -fs http://127.0.0.1:8787/health >/dev/null 2>&1 && break; sleep 0.05; done
   export PB_E2E_SERVICE_URL=http://127.0.0.1:8787

@@ -24,6 +24,11 @@ export function DraftCard({ variant, index, pasted, pasting, disabled, onPaste }
       <span className="panel-draft-number">{draftNumber(index)}</span>
       <span className="panel-draft-body">
         <span className="panel-draft-text">{variant.text}</span>
+        {variant.source === "offline" && (
+          <span className="panel-draft-offline" title="written by the offline composer, not the language model">
+            offline
+          </span>
+        )}
         {pasting ? (
           <span className="panel-draft-pasted">pasting into Infloww…</span>
         ) : pasted ? (

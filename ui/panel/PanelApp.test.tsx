@@ -250,6 +250,24 @@ describe("hints above the drafts", () => {
     await waitFor(() => expect(screen.getByTitle(reason).textContent).toBe(reason));
   });
 
+  it("marks the drafts the offline composer wrote, and only those", async () => {
+    page = await openPanelPage();
+    page.service.answer("POST /suggest", {
+      body: {
+        suggestion_id: "s",
+        variants: [
+          { text: "from the model", source: "model" },
+          { text: "from the composer", source: "offline" },
+          { text: "from an older service" },
+        ],
+      },
+    });
+    page.native.emit("panel://open", { selection: "hello", source: "hotkey" });
+    await waitFor(() => expect(status()).toBe("3 options"));
+    const marked = drafts().map((card) => card.querySelector(".panel-draft-offline")?.textContent ?? null);
+    expect(marked).toEqual([null, "offline", null]);
+  });
+
   it("an empty answer shows 0 options, no cards and no hint", async () => {
     page = await openPanelPage();
     page.service.answer("POST /suggest", { body: { suggestion_id: "s", variants: [] } });

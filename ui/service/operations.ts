@@ -12,6 +12,9 @@ import type {
   FeedbackOptions,
   HealthInfo,
   LoginAnswer,
+  ProviderChanges,
+  ProviderConfig,
+  ProviderTest,
   RegisterAnswer,
   ServiceTarget,
   SuggestionResult,
@@ -118,4 +121,18 @@ export async function dismissDrip(target: ServiceTarget, dripId: string | number
 
 export async function markDripSent(target: ServiceTarget, dripId: string | number, chosenText: string): Promise<unknown> {
   return serviceRequest(target, `/winback/drips/${pathSegment(dripId)}/sent`, { method: "POST", body: { chosen_text: chosenText } });
+}
+
+/** The drafting provider's settings; the service answers only an operator's key. */
+export async function getProviderConfig(target: ServiceTarget): Promise<ProviderConfig> {
+  return (await serviceRequest(target, "/config")) as ProviderConfig;
+}
+
+export async function saveProviderConfig(target: ServiceTarget, changes: ProviderChanges): Promise<ProviderConfig> {
+  return (await serviceRequest(target, "/config", { method: "POST", body: changes })) as ProviderConfig;
+}
+
+/** The service drafts one reply through the provider with these changes applied, without saving them. */
+export async function testProviderConfig(target: ServiceTarget, changes: ProviderChanges): Promise<ProviderTest> {
+  return (await serviceRequest(target, "/config/test", { method: "POST", body: changes })) as ProviderTest;
 }

@@ -7,6 +7,7 @@ import {
   checkHealth,
   dismissDrip,
   getCreator,
+  getProviderConfig,
   getStats,
   listCreators,
   listTemplates,
@@ -15,11 +16,13 @@ import {
   markDripSent,
   registerAccount,
   saveCreator,
+  saveProviderConfig,
   scanWinback,
   sendFeedback,
   serviceRequest,
   ServiceError,
   suggestReplies,
+  testProviderConfig,
   type ServiceTarget,
 } from ".";
 
@@ -198,6 +201,21 @@ describe("operations send exactly", () => {
     ["scanWinback options", (t) => scanWinback(t, "c1", { max: 9, cooldownDays: 2 }), "POST", "/winback/c1/scan", '{"max":9,"cooldown_days":2}'],
     ["dismissDrip", (t) => dismissDrip(t, 42), "POST", "/winback/drips/42/dismiss", null],
     ["markDripSent", (t) => markDripSent(t, "d1", "miss you"), "POST", "/winback/drips/d1/sent", '{"chosen_text":"miss you"}'],
+    ["getProviderConfig", (t) => getProviderConfig(t), "GET", "/config", null],
+    [
+      "saveProviderConfig",
+      (t) => saveProviderConfig(t, { base_url: "http://127.0.0.1:11434/v1", model: "llama3.1", api_key: null, timeout_ms: 9000 }),
+      "POST",
+      "/config",
+      '{"base_url":"http://127.0.0.1:11434/v1","model":"llama3.1","api_key":null,"timeout_ms":9000}',
+    ],
+    [
+      "testProviderConfig keeps a key left out",
+      (t) => testProviderConfig(t, { base_url: "https://api.openai.com/v1", model: "gpt-4o-mini", api_key: undefined }),
+      "POST",
+      "/config/test",
+      '{"base_url":"https://api.openai.com/v1","model":"gpt-4o-mini"}',
+    ],
   ])("%s", async (_name, call, method, path, body) => {
     await call(target());
     const [sent] = fake.callsOf("http.fetch");
@@ -287,6 +305,16 @@ describe("answers are normalised", () => {
       { id: "s-0", text: "a" },
       { id: "q", text: "b" },
     ]],
+    [
+      "variants that say who wrote them",
+      { suggestion_id: "s1", variants: [{ text: "a", source: "model" }, { text: "b", source: "offline" }, { text: "c", source: "other" }] },
+      "s1",
+      [
+        { id: "s1-0", text: "a", source: "model" },
+        { id: "s1-1", text: "b", source: "offline" },
+        { id: "s1-2", text: "c" },
+      ],
+    ],
     ["variants win over suggestions", { variants: ["v"], suggestions: [{ text: "s" }] }, "", [{ id: "s-0", text: "v" }]],
     ["neither", { suggestion_id: "s1" }, "s1", []],
     ["not JSON", "ok", "", []],

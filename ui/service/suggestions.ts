@@ -6,10 +6,12 @@ const asText = (value: unknown) => (typeof value === "string" ? value : JSON.str
 
 function variantFromElement(element: unknown, madeUpId: string): Variant {
   if (!isObject(element)) return { id: madeUpId, text: present(element) ? asText(element) : "" };
-  return {
+  const variant: Variant = {
     id: present(element.id) ? asText(element.id) : madeUpId,
     text: present(element.text) ? asText(element.text) : "",
   };
+  if (element.source === "model" || element.source === "offline") variant.source = element.source;
+  return variant;
 }
 
 /** Turns any /suggest answer into a SuggestionResult: `variants` (texts or objects), else `suggestions`, else none. */

@@ -81,9 +81,14 @@ export interface PpvHint {
   [field: string]: unknown;
 }
 
+/** Who wrote a draft: the operator's language model, or the service's offline composer. */
+export type DraftSource = "model" | "offline";
+
 export interface Variant {
   id: string;
   text: string;
+  /** Absent when the service does not say (older services). */
+  source?: DraftSource;
 }
 
 export interface SuggestionResult {
@@ -117,5 +122,40 @@ export interface Drip {
   spend_tier?: string;
   language?: string;
   variants?: string[];
+  [field: string]: unknown;
+}
+
+/** The drafting provider as GET and POST /config answer it (operator only). */
+export interface ProviderConfig {
+  provider: {
+    base_url: string;
+    model: string;
+    /** Masked by the service ("…" and the last four characters); null when none is set. */
+    api_key: string | null;
+    api_key_set: boolean;
+    timeout_ms: number;
+  };
+  /** What drafts with these settings, in the service's words. */
+  drafting?: string;
+  /** "config" (saved through /config), "start-up" (the service's flags) or "none". */
+  origin?: string;
+  [field: string]: unknown;
+}
+
+/** Changes sent to /config and /config/test: a field left out keeps its value, null clears it. */
+export interface ProviderChanges {
+  base_url?: string;
+  model?: string;
+  api_key?: string | null;
+  timeout_ms?: number;
+}
+
+/** One draft through the provider with the settings as given; nothing is saved. */
+export interface ProviderTest {
+  ok: boolean;
+  /** How long the provider took, as the service measured it. */
+  provider_ms?: number;
+  reply?: string;
+  error?: string;
   [field: string]: unknown;
 }

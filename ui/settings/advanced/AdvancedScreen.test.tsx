@@ -28,7 +28,8 @@ describe("the edit model", () => {
     fireEvent.change(section("backend").getByRole("textbox"), { target: { value: `${env.stub.origin}/v2/` } });
     click("ping /health");
     expect(await section("backend").findByText("health: ok — auth on")).toBeTruthy();
-    expect(env.stub.exchanges.at(-1)?.path).toBe("/v2/health");
+    // The drafting model section asks for /config on its own; only the pings count here.
+    expect(env.stub.exchanges.filter((e) => e.path.endsWith("/health")).map((e) => e.path)).toEqual(["/v2/health"]);
     expect(storedRecord(env.fake).baseUrl).toBe(env.stub.origin);
     expect(screen.queryByText("saved")).toBeNull();
 

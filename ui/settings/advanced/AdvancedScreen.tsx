@@ -11,6 +11,7 @@ import { errorText } from "../../native";
 import { AccountSection } from "./AccountSection";
 import { healthText, hotkeyLabel } from "./advancedTexts";
 import { CreatorSection } from "./CreatorSection";
+import { ModelSection } from "./ModelSection";
 import { ProbeSection } from "./ProbeSection";
 import { ReplaceAccountDialog } from "./ReplaceAccountDialog";
 import { Field, Section } from "./Section";
@@ -79,6 +80,9 @@ export function AdvancedScreen({ win, tools }: AdvancedScreenProps) {
         </Section>
         <Section heading="creator">
           <CreatorSection record={record} tools={tools} editField={editField} />
+        </Section>
+        <Section heading="drafting model">
+          <ModelSection record={record} />
         </Section>
         <Section heading="automation level">
           <AutomationSlider
