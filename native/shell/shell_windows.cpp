@@ -39,6 +39,17 @@ QWebEngineScript web_channel_script() {
     return script;
 }
 
+// A view's first show creates its native window and the web view's drawing surface, which
+// took longer than all the rest of showing the panel. Done once off screen as soon as the
+// page has loaded, the first hotkey of a session finds a panel as ready as every later one.
+void prepare_hidden(QWebEngineView& view) {
+    if (view.isVisible()) return;  // already shown for real (the tray was quicker)
+    view.setAttribute(Qt::WA_DontShowOnScreen, true);
+    view.show();
+    view.hide();
+    view.setAttribute(Qt::WA_DontShowOnScreen, false);
+}
+
 Qt::WindowFlags window_flags(const WindowSpec& spec) {
     Qt::WindowFlags flags = spec.skip_taskbar ? Qt::Tool : Qt::Window;
     if (!spec.decorations) flags |= Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint;
@@ -111,6 +122,10 @@ void ShellWindows::create(const std::vector<WindowSpec>& table, const BridgeRout
         page->scripts().insert(channel_script);
 
         const QUrl url = frontend_url(QString::fromLatin1(spec.route));
+        if (!spec.focus_on_create) {
+            connect(view, &QWebEngineView::loadFinished, view, [view] { prepare_hidden(*view); },
+                    Qt::SingleShotConnection);
+        }
         if (spec.focus_on_create && !first) {
             first = view;
             view->load(url);
