@@ -48,7 +48,7 @@ done
 
 echo "== goals, this run"
 awk -F '\t' -v expected="$goal_count" '
-  { printf "%-46s %-8s goal %-30s %s\n", $1, $4, $3, $2; if ($4 == "met") met++ }
+  { printf "%-50s %-8s goal %-30s %s\n", $1, $4, $3, $2; if ($4 == "met") met++ }
   END {
     if (NR < expected) printf "(%d of the %d figures were not measured: see the errors above)\n", expected - NR, expected
     printf "%d of %d goals met\n", met, expected
