@@ -1,20 +1,25 @@
 // Figures for the desktop app (not a test): start-up time to the settings page, idle
-// memory of the whole process tree beside a bare one-window QtWebEngine page, idle CPU,
-// and the hotkey's latency to "panel://open". Run through bench/app_bench.sh.
+// memory and idle CPU of the whole process tree, each beside a bare one-window QtWebEngine
+// page measured in the same run, and the hotkey's latency to "panel://open". Run through
+// bench/app_bench.sh.
 import { spawn } from "node:child_process";
 import { readdir, readFile } from "node:fs/promises";
 import path from "node:path";
 
-import { buildDir, pressHotkey, sleep, startApp, waitFor } from "../tests/e2e/lib/harness.mjs";
+import { buildDir, fakeInflowwDir, sleep, startApp, waitFor } from "../tests/e2e/lib/harness.mjs";
+import { quantile, reportGoal } from "./goals.mjs";
 
-const STARTS = 3;
-const PRESSES = 10;
+const STARTS = 5;
+const PRESSES = 20;
 const IDLE_MS = 5_000;
+// /proc counts CPU time in 10 ms ticks: over 20 s one tick is 0.05 % of a core.
+const CPU_WINDOW_MS = 20_000;
 const CAPTURE_WAIT_MS = 120;  // the routine's fixed wait between copy and clipboard read
+const COPY_SCRIPT = 'tell application "System Events" to keystroke "c" using {command down}';
 
-const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const summary = (values, unit) =>
-  `median ${median(values).toFixed(0)} ${unit} (min ${Math.min(...values).toFixed(0)}, max ${Math.max(...values).toFixed(0)}, n=${values.length})`;
+  `median ${quantile(values, 0.5).toFixed(0)} ${unit}, p95 ${quantile(values, 0.95).toFixed(0)} ${unit} ` +
+  `(min ${Math.min(...values).toFixed(0)}, max ${Math.max(...values).toFixed(0)}, n=${values.length})`;
 
 /** The pid and every descendant of it. */
 async function processTree(root) {
@@ -60,6 +65,13 @@ async function treeCpuSeconds(root) {
   return ticks / 100;  // USER_HZ
 }
 
+/** Share of one core the process tree uses over CPU_WINDOW_MS of doing nothing. */
+async function idleCpu(root) {
+  const before = await treeCpuSeconds(root);
+  await sleep(CPU_WINDOW_MS);
+  return ((await treeCpuSeconds(root)) - before) / (CPU_WINDOW_MS / 1000);
+}
+
 async function settingsLoadedAt(app) {
   const page = await app.page("settings");
   return page.evaluate(async () => {
@@ -70,72 +82,168 @@ async function settingsLoadedAt(app) {
   });
 }
 
-async function startUp() {
-  const times = [];
-  for (let i = 0; i < STARTS; i++) {
-    const app = await startApp();
-    times.push((await settingsLoadedAt(app)) - app.startedAt);
-    await app.stop();
-  }
-  console.log(`start to settings page loaded: ${summary(times, "ms")}`);
-}
-
-async function bareWebViewPss() {
+/** The bare page started; `loaded` is the time from its start to its page's load. */
+async function startBare() {
+  const startedAt = Date.now();
   const bare = spawn(path.join(buildDir, "native/shell/pb_bare_webview"), [], {
     env: { ...process.env, QTWEBENGINE_DISABLE_SANDBOX: "1" },
     stdio: ["ignore", "pipe", "ignore"],
   });
   let output = "";
-  bare.stdout.on("data", (chunk) => (output += chunk));
-  await waitFor(() => output.includes("loaded"), "the bare page to load", 30_000);
-  await sleep(IDLE_MS);
-  const pss = await treePss(bare.pid);
-  const tree = await processTree(bare.pid);
-  bare.kill("SIGTERM");
-  await new Promise((resolve) => bare.once("exit", resolve));
-  // Its web engine helpers keep the output pipe open if they outlive it.
-  for (const pid of tree.slice(1)) {
-    try {
-      process.kill(pid, "SIGKILL");
-    } catch {
-      // already gone
-    }
-  }
-  bare.stdout.destroy();
-  return pss;
+  let loaded = null;
+  bare.stdout.on("data", (chunk) => {
+    output += chunk;
+    if (loaded === null && output.includes("loaded")) loaded = Date.now() - startedAt;
+  });
+  await waitFor(() => loaded !== null, "the bare page to load", 30_000, 5);
+  return {
+    bare,
+    loaded,
+    async stop() {
+      const tree = await processTree(bare.pid);
+      bare.kill("SIGTERM");
+      await new Promise((resolve) => bare.once("exit", resolve));
+      // Its web engine helpers keep the output pipe open if they outlive it.
+      for (const pid of tree.slice(1)) {
+        try {
+          process.kill(pid, "SIGKILL");
+        } catch {
+          // already gone
+        }
+      }
+      bare.stdout.destroy();
+    },
+  };
 }
 
-async function memoryAndHotkey() {
+/** Start-up of the app and of the bare page, taken in turns so that both see the same machine. */
+async function startUp() {
+  const app = [];
+  const bare = [];
+  for (let i = 0; i < STARTS; i++) {
+    const started = await startBare();
+    bare.push(started.loaded);
+    await started.stop();
+    const running = await startApp();
+    app.push((await settingsLoadedAt(running)) - running.startedAt);
+    await running.stop();
+  }
+  const ratio = quantile(app, 0.5) / quantile(bare, 0.5);
+  console.log(`start to settings page loaded: ${summary(app, "ms")}`);
+  console.log(`start to bare page loaded:     ${summary(bare, "ms")}`);
+  console.log(`  ratio of the medians ${ratio.toFixed(2)}`);
+  reportGoal(
+    "start -> settings page loaded",
+    `median ${quantile(app, 0.5).toFixed(0)} ms, bare page ${quantile(bare, 0.5).toFixed(0)} ms, ratio ${ratio.toFixed(2)}`,
+    "ratio <= 1.20",
+    ratio <= 1.2,
+  );
+}
+
+async function bareIdle() {
+  const started = await startBare();
+  await sleep(IDLE_MS);
+  const pss = await treePss(started.bare.pid);
+  const cpu = await idleCpu(started.bare.pid);
+  await started.stop();
+  return { pss, cpu };
+}
+
+/**
+ * Sends xdotool commands through one xdotool process that reads them from its input, so a
+ * press costs no process start: the figure is the app's, not the harness's.
+ */
+function startKeyboard() {
+  const xdotool = spawn("xdotool", ["-"], { stdio: ["pipe", "ignore", "ignore"] });
+  return {
+    press: (keys) => xdotool.stdin.write(`key --clearmodifiers ${keys}\n`),
+    stop: () => {
+      xdotool.stdin.end();
+      return new Promise((resolve) => xdotool.once("exit", resolve));
+    },
+  };
+}
+
+/** How long the stand-in osascript takes to run the copy keystroke by itself. */
+async function copyScriptRuns(app, runs) {
+  const times = [];
+  for (let i = 0; i < runs; i++) {
+    await app.infloww.setSelection(`copied by itself ${i}`);
+    const started = performance.now();
+    await new Promise((resolve, reject) => {
+      const child = spawn(path.join(fakeInflowwDir, "osascript"), ["-e", COPY_SCRIPT], {
+        env: { ...process.env, FAKE_INFLOWW_STATE: app.infloww.dir, FAKE_INFLOWW_CLIPBOARD: "x11" },
+        stdio: "ignore",
+      });
+      child.once("error", reject);
+      child.once("exit", resolve);
+    });
+    times.push(performance.now() - started);
+  }
+  return times;
+}
+
+async function memoryCpuAndHotkey() {
   const app = await startApp({ infloww: { frontmost: "Finder" } });
   await settingsLoadedAt(app);
   await app.page("panel");
   await sleep(IDLE_MS);
   const appPss = await treePss(app.child.pid);
-  const cpuBefore = await treeCpuSeconds(app.child.pid);
-  await sleep(IDLE_MS);
-  const idleCpu = ((await treeCpuSeconds(app.child.pid)) - cpuBefore) / (IDLE_MS / 1000);
 
+  const keyboard = startKeyboard();
   const latencies = [];
   for (let i = 0; i < PRESSES; i++) {
     await app.infloww.setSelection(`are you there? ${i}`);
     await app.call("settings", "hide_panel");
-    await sleep(200);
+    await sleep(250);
     const pressedAt = Date.now();
-    await pressHotkey();
+    keyboard.press("ctrl+shift+space");
     const event = await app.waitForEvent("panel", "panel://open", { since: pressedAt });
     latencies.push(event.at - pressedAt - CAPTURE_WAIT_MS);
   }
+  await keyboard.stop();
+  const copies = await copyScriptRuns(app, 10);
+  await app.call("settings", "hide_panel");
+  // Idle as a chatter leaves it, with no DevTools client attached (the bare page has none).
+  await app.browser.disconnect();
+  await sleep(IDLE_MS);
+  const appCpu = await idleCpu(app.child.pid);
   await app.stop();
 
-  const bare = await bareWebViewPss();
+  const bare = await bareIdle();
+  const memoryRatio = appPss.mib / bare.pss.mib;
   console.log(
     `idle memory (PSS, process tree): app ${appPss.mib.toFixed(1)} MiB in ${appPss.processes} processes, ` +
-      `bare one-window QtWebEngine page ${bare.mib.toFixed(1)} MiB in ${bare.processes} processes, ` +
-      `ratio ${(appPss.mib / bare.mib).toFixed(2)}`,
+      `bare one-window QtWebEngine page ${bare.pss.mib.toFixed(1)} MiB in ${bare.pss.processes} processes, ` +
+      `ratio ${memoryRatio.toFixed(2)}`,
   );
-  console.log(`idle CPU, settings shown and panel hidden: ${(idleCpu * 100).toFixed(1)} % of one core`);
+  reportGoal(
+    "idle memory, both windows loaded",
+    `app ${appPss.mib.toFixed(0)} MiB, bare page ${bare.pss.mib.toFixed(0)} MiB, ratio ${memoryRatio.toFixed(2)}`,
+    "ratio <= 1.10",
+    memoryRatio <= 1.1,
+  );
+  console.log(
+    `idle CPU, settings shown and panel hidden: ${(appCpu * 100).toFixed(2)} % of one core ` +
+      `(bare page: ${(bare.cpu * 100).toFixed(2)} %)`,
+  );
+  reportGoal(
+    "idle CPU, settings shown, panel hidden",
+    `${(appCpu * 100).toFixed(2)} % of a core, bare page ${(bare.cpu * 100).toFixed(2)} %`,
+    "<= 0.3 %",
+    appCpu <= 0.003,
+  );
+  const median = quantile(latencies, 0.5);
+  const p95 = quantile(latencies, 0.95);
   console.log(`hotkey press to "panel://open" in the page, minus the ${CAPTURE_WAIT_MS} ms wait: ${summary(latencies, "ms")}`);
+  console.log(`  of which the stand-in osascript's copy keystroke, run by itself: ${summary(copies, "ms")}`);
+  reportGoal(
+    'hotkey -> "panel://open", beyond the 120 ms wait',
+    `median ${median.toFixed(0)} ms, p95 ${p95.toFixed(0)} ms (copy script alone: median ${quantile(copies, 0.5).toFixed(0)} ms)`,
+    "median <= 15 ms, p95 <= 30 ms",
+    median <= 15 && p95 <= 30,
+  );
 }
 
 await startUp();
-await memoryAndHotkey();
+await memoryCpuAndHotkey();

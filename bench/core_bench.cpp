@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <random>
 #include <vector>
@@ -17,6 +18,19 @@
 namespace {
 
 using Seconds = std::chrono::duration<double>;
+
+// The picker's goal: a 10 MB chat in 100 ms, whatever its lines.
+constexpr double kGoalMsPerMegabyte = 10.0;
+
+// One line of bench/run.sh's summary table, in the file PB_BENCH_GOALS names (see goals.mjs).
+void report_goal(const char* figure, const char* measured, const char* goal, bool met) {
+    const char* path = std::getenv("PB_BENCH_GOALS");
+    if (path == nullptr) return;
+    if (std::FILE* file = std::fopen(path, "a")) {
+        std::fprintf(file, "%s\t%s\t%s\t%s\n", figure, measured, goal, met ? "met" : "not met");
+        std::fclose(file);
+    }
+}
 
 // Best of several rounds: the figure least disturbed by other work on the machine.
 double best_seconds(int rounds, const std::function<void()>& work) {
@@ -86,6 +100,8 @@ void bench_picker() {
         exclusions.append(QStringLiteral("a reply the user pasted earlier, number %1").arg(i));
     }
     std::printf("pick_last_fan_line, every line skipped (8 recent replies excluded):\n");
+    double worst_ms_per_megabyte = 0;
+    const char* worst_shape = "";
     for (const LineShape& shape : kShapes) {
         qsizetype lines = 0;
         const QString snapshot = make_snapshot(shape, 8 * 1024 * 1024, lines);
@@ -96,7 +112,14 @@ void bench_picker() {
         std::printf("  %-36s %8lld lines, %.1f MB: %7.1f ns per line, %6.1f ms per MB%s\n", shape.label,
                     static_cast<long long>(lines), megabytes, seconds * 1e9 / static_cast<double>(lines),
                     seconds * 1e3 / megabytes, found ? "  (UNEXPECTED: a line was picked)" : "");
+        if (seconds * 1e3 / megabytes > worst_ms_per_megabyte) {
+            worst_ms_per_megabyte = seconds * 1e3 / megabytes;
+            worst_shape = shape.label;
+        }
     }
+    char measured[160];
+    std::snprintf(measured, sizeof measured, "%.1f ms per MB (%s)", worst_ms_per_megabyte, worst_shape);
+    report_goal("picker, worst case", measured, "<= 10 ms per MB", worst_ms_per_megabyte <= kGoalMsPerMegabyte);
 }
 
 void bench_dispatch_call(const pb::Dispatcher& dispatcher, const char* label, const QString& name,

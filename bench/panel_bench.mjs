@@ -2,11 +2,13 @@
 // with the local drafting service, split into the service's share (the /suggest fetch, from
 // the page's request over the bridge to its answer) and the page's share (everything else:
 // reading the settings, the fixed 30 ms wait before drafting, rendering and painting).
+// Goal: at the 95th percentile, the 30 ms wait, the service and at most 10 ms of page work.
 // Run it with `bash bench/desktop_bench.sh panel_bench`.
 import { serviceUrl, waitFor } from "../tests/e2e/lib/harness.mjs";
 import { serviceAccount, startPanelApp } from "../tests/e2e/panel_fixture.mjs";
+import { quantile, reportGoal } from "./goals.mjs";
 
-const RUNS = Number(process.env.PANEL_BENCH_RUNS ?? 20);
+const RUNS = Number(process.env.PANEL_BENCH_RUNS ?? 40);
 const messages = [
   "are you free tonight?",
   "did you see my message from earlier?",
@@ -53,11 +55,12 @@ function installProbe() {
   }).observe(document.body, { childList: true, subtree: true });
 }
 
+const GOAL_P95_MS = 45;
+
 function stats(values) {
-  const sorted = [...values].sort((a, b) => a - b);
-  const at = (q) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
+  const at = (q) => quantile(values, q).toFixed(1);
   const mean = values.reduce((sum, v) => sum + v, 0) / values.length;
-  return `median ${at(0.5).toFixed(1)} ms  p90 ${at(0.9).toFixed(1)} ms  mean ${mean.toFixed(1)} ms  min ${sorted[0].toFixed(1)} ms`;
+  return `median ${at(0.5)} ms  p90 ${at(0.9)} ms  p95 ${at(0.95)} ms  mean ${mean.toFixed(1)} ms  min ${Math.min(...values).toFixed(1)} ms`;
 }
 
 async function directSuggest(account) {
@@ -103,9 +106,16 @@ try {
   console.log(`  total                      ${stats(totals)}`);
   console.log(`  service (/suggest fetch)   ${stats(services)}`);
   console.log(`  page (incl. fixed 30 ms)   ${stats(pages)}`);
-  console.log(`    open -> fetch sent       ${stats(beforeFetch)}   (settings read twice, the 30 ms wait)`);
+  console.log(`    open -> fetch sent       ${stats(beforeFetch)}   (the 30 ms wait, the settings read during it)`);
   console.log(`    answer -> painted        ${stats(afterAnswer)}`);
   console.log(`  /suggest straight from node, for comparison: ${stats(direct)}`);
+  const p95 = quantile(totals, 0.95);
+  reportGoal(
+    '"panel://open" -> drafts painted',
+    `p95 ${p95.toFixed(0)} ms (median ${quantile(totals, 0.5).toFixed(0)}; service median ${quantile(services, 0.5).toFixed(0)} ms, page median ${quantile(pages, 0.5).toFixed(0)} ms with the 30 ms wait)`,
+    `p95 <= ${GOAL_P95_MS} ms`,
+    p95 <= GOAL_P95_MS,
+  );
 } finally {
   await app.stop();
 }

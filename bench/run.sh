@@ -11,10 +11,16 @@ benchmarks=(
   service/service_bench
 )
 
+# Each benchmark with a goal appends its verdict to this file (see bench/goals.mjs); the
+# table of them closes the run.
+goals_file=$(mktemp "${TMPDIR:-/tmp}/pb-bench-goals.XXXXXX")
+export PB_BENCH_GOALS="$goals_file"
+goal_count=6
+
 # The service benchmark also measures PostgreSQL, on a server of its own (durable
 # settings), stopped when this script ends.
 postgres_state="$build_dir/bench/postgres"
-trap 'bash service/tests/postgres.sh stop "$postgres_state"' EXIT
+trap 'bash service/tests/postgres.sh stop "$postgres_state"; rm -f "$goals_file"' EXIT
 if bash service/tests/postgres.sh start "$postgres_state" durable; then
   export PB_BENCH_POSTGRES_URL="$(cat "$postgres_state/url")"
 else
@@ -39,4 +45,12 @@ for name in panel_bench paste_bench; do
   echo "== bench/$name.mjs"
   PB_BUILD_DIR="$build_dir" bash bench/desktop_bench.sh "$name" || status=1
 done
+
+echo "== goals, this run"
+awk -F '\t' -v expected="$goal_count" '
+  { printf "%-50s %-8s goal %-30s %s\n", $1, $4, $3, $2; if ($4 == "met") met++ }
+  END {
+    if (NR < expected) printf "(%d of the %d figures were not measured: see the errors above)\n", expected - NR, expected
+    printf "%d of %d goals met\n", met, expected
+  }' "$goals_file"
 exit "$status"

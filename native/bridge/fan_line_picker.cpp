@@ -1,11 +1,11 @@
 #include "bridge/chat_reader.h"
 
+#include "bridge/label_matcher.h"
 #include "common/text.h"
 
 #include <QStringView>
 
 #include <algorithm>
-#include <vector>
 
 namespace pb {
 
@@ -18,49 +18,56 @@ constexpr qsizetype kMaxLineBytes = 800;
 // equal to a label is the shortest case of this.
 constexpr qsizetype kLabelSlackBytes = 12;
 
-struct BlockEntry {
-    QString text;
-    qsizetype bytes;
+const LabelMatcher& blocklist_matcher() {
+    static const LabelMatcher matcher(FAN_LINE_BLOCKLIST);
+    return matcher;
+}
+
+// What the tests ask of one trimmed line, gathered in one pass over its code points that
+// lower-cases each as it goes, so no line is copied.
+struct LineFacts {
+    qsizetype bytes = 0;
+    qsizetype lowered_bytes = 0;
+    int longest_label = 0;  // bytes of the longest blocklist entry in the lower-cased line
+    bool space = false;
+    bool alphabetic = false;
 };
 
-const std::vector<BlockEntry>& block_entries() {
-    static const std::vector<BlockEntry> entries = [] {
-        std::vector<BlockEntry> out;
-        for (const QString& entry : FAN_LINE_BLOCKLIST) {
-            out.push_back({entry, utf8_length(entry)});
+LineFacts examine(QStringView line, const LabelMatcher& labels) {
+    LineFacts facts;
+    LabelMatcher::State state = LabelMatcher::kStart;
+    const auto feed_lowered = [&](char32_t c) {
+        facts.lowered_bytes += utf8_size(c);
+        state = labels.next(state, c);
+        facts.longest_label = std::max(facts.longest_label, labels.longest_label(state));
+    };
+    visit_code_points(line, [&](char32_t c) {
+        facts.bytes += utf8_size(c);
+        facts.space = facts.space || c == U' ';
+        if (!facts.alphabetic) {
+            facts.alphabetic = c < 0x80 ? ((c | 0x20) >= U'a' && (c | 0x20) <= U'z') : is_unicode_alphabetic(c);
         }
-        return out;
-    }();
-    return entries;
+        const LowerCase lowered = lower_case(c);
+        feed_lowered(lowered.first);
+        if (lowered.second != 0) feed_lowered(lowered.second);
+        // Past the limit the line is skipped whatever the rest holds.
+        return facts.bytes <= kMaxLineBytes;
+    });
+    return facts;
 }
 
-bool looks_like_label(const QString& lowered, qsizetype lowered_bytes) {
-    for (const BlockEntry& entry : block_entries()) {
-        if (lowered_bytes < entry.bytes + kLabelSlackBytes && lowered.contains(entry.text)) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// Every test only ever skips a line, so their order changes nothing but the cost: the
-// cheap ones run first and the label scan, the dearest, last.
-bool is_fan_line(const QString& line, const QStringList& exclusions) {
-    const qsizetype bytes = utf8_length(line);
-    if (bytes < kMinLineBytes || bytes > kMaxLineBytes) {
+// The tests of the line's length, the exclusion set, the blocklist, the space and the
+// letter; each only ever skips a line, so their order changes nothing.
+bool is_fan_line(QStringView line, const QStringList& exclusions) {
+    const LineFacts facts = examine(line, blocklist_matcher());
+    if (facts.bytes < kMinLineBytes || facts.bytes > kMaxLineBytes || !facts.space || !facts.alphabetic) {
         return false;
     }
-    if (!line.contains(QLatin1Char(' '))) {
+    if (facts.longest_label > 0 && facts.lowered_bytes < facts.longest_label + kLabelSlackBytes) {
         return false;
     }
-    if (exclusions.contains(line, Qt::CaseSensitive)) {
-        return false;
-    }
-    if (!contains_alphabetic(line)) {
-        return false;
-    }
-    const QString lowered = line.toLower();
-    return !looks_like_label(lowered, utf8_length(lowered));
+    return std::none_of(exclusions.begin(), exclusions.end(),
+                        [line](const QString& exclusion) { return QStringView(exclusion) == line; });
 }
 
 // Calls `visit` with each line from the last to the first until it answers true.
@@ -103,9 +110,9 @@ QStringList split_snapshot_lines(const QString& snapshot) {
 std::optional<QString> pick_last_fan_line(const QString& snapshot, const QStringList& exclusions) {
     std::optional<QString> winner;
     visit_lines_from_end(snapshot, [&](QStringView raw) {
-        const QString line = trim_unicode(raw.toString());
+        const QStringView line = trim_unicode(raw);
         if (is_fan_line(line, exclusions)) {
-            winner = line;
+            winner = line.toString();
         }
         return winner.has_value();
     });

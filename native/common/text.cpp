@@ -17,6 +17,11 @@ bool is_unicode_white_space(char32_t c) {
 }
 
 QString trim_unicode(const QString& text) {
+    const QStringView trimmed = trim_unicode(QStringView(text));
+    return trimmed.size() == text.size() ? text : trimmed.toString();
+}
+
+QStringView trim_unicode(QStringView text) {
     // Every White_Space code point is a single UTF-16 unit, so units can be tested alone.
     qsizetype begin = 0;
     qsizetype end = text.size();
@@ -27,6 +32,17 @@ QString trim_unicode(const QString& text) {
         --end;
     }
     return text.sliced(begin, end - begin);
+}
+
+LowerCase lower_case(char32_t c) {
+    if (c < 0x80) {
+        return {c >= U'A' && c <= U'Z' ? c + (U'a' - U'A') : c, 0};
+    }
+    // The one unconditional multi-character lower-case mapping of SpecialCasing.txt.
+    if (c == 0x0130) {
+        return {U'i', 0x0307};
+    }
+    return {QChar::toLower(c), 0};
 }
 
 namespace {
@@ -107,36 +123,20 @@ QString decode_utf8_lossy(const QByteArray& bytes) {
 
 qsizetype utf8_length(const QString& text) {
     qsizetype length = 0;
-    const qsizetype size = text.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        const char16_t u = text.at(i).unicode();
-        if (u < 0x80) {
-            length += 1;
-        } else if (u < 0x800) {
-            length += 2;
-        } else if (QChar::isHighSurrogate(u) && i + 1 < size && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
-            length += 4;
-            ++i;
-        } else {
-            length += 3;  // BMP, or a lone surrogate that encodes as U+FFFD
-        }
-    }
+    visit_code_points(text, [&](char32_t c) {
+        length += utf8_size(c);
+        return true;
+    });
     return length;
 }
 
 bool contains_alphabetic(const QString& text) {
-    const qsizetype size = text.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        char32_t c = text.at(i).unicode();
-        if (QChar::isHighSurrogate(c) && i + 1 < size && text.at(i + 1).isLowSurrogate()) {
-            c = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
-            ++i;
-        }
-        if (is_unicode_alphabetic(c)) {
-            return true;
-        }
-    }
-    return false;
+    bool found = false;
+    visit_code_points(text, [&](char32_t c) {
+        found = is_unicode_alphabetic(c);
+        return !found;
+    });
+    return found;
 }
 
 }  // namespace pb

@@ -17,6 +17,7 @@
 #include <QWebEngineView>
 
 #include <stdexcept>
+#include <utility>
 
 namespace pb {
 namespace {
@@ -36,6 +37,17 @@ QWebEngineScript web_channel_script() {
     script.setWorldId(QWebEngineScript::MainWorld);
     script.setRunsOnSubFrames(false);
     return script;
+}
+
+// A view's first show creates its native window and the web view's drawing surface, which
+// took longer than all the rest of showing the panel. Done once off screen as soon as the
+// page has loaded, the first hotkey of a session finds a panel as ready as every later one.
+void prepare_hidden(QWebEngineView& view) {
+    if (view.isVisible()) return;  // already shown for real (the tray was quicker)
+    view.setAttribute(Qt::WA_DontShowOnScreen, true);
+    view.show();
+    view.hide();
+    view.setAttribute(Qt::WA_DontShowOnScreen, false);
 }
 
 Qt::WindowFlags window_flags(const WindowSpec& spec) {
@@ -74,6 +86,12 @@ void ShellWindows::create(const std::vector<WindowSpec>& table, const BridgeRout
     install_frontend(*profile_);
     const QWebEngineScript channel_script = web_channel_script();
 
+    // The window shown at start loads first and alone: both pages share one renderer
+    // process, and the other page parsed beside it would hold back the first paint the
+    // chatter waits for. The others load as soon as it has; the hidden panel is ready
+    // long before a hotkey can come.
+    QWebEngineView* first = nullptr;
+    std::vector<std::pair<QWebEngineView*, QUrl>> later;
     for (const WindowSpec& spec : table) {
         const QString label = QString::fromLatin1(spec.label);
         auto* view = new QWebEngineView();
@@ -103,8 +121,26 @@ void ShellWindows::create(const std::vector<WindowSpec>& table, const BridgeRout
         page->setWebChannel(channel);
         page->scripts().insert(channel_script);
 
-        view->load(frontend_url(QString::fromLatin1(spec.route)));
+        const QUrl url = frontend_url(QString::fromLatin1(spec.route));
+        if (!spec.focus_on_create) {
+            connect(view, &QWebEngineView::loadFinished, view, [view] { prepare_hidden(*view); },
+                    Qt::SingleShotConnection);
+        }
+        if (spec.focus_on_create && !first) {
+            first = view;
+            view->load(url);
+        } else {
+            later.emplace_back(view, url);
+        }
         windows_.push_back({label, view, bridge});
+    }
+    const auto load_later = [later] {
+        for (const auto& [view, url] : later) view->load(url);
+    };
+    if (first) {
+        connect(first, &QWebEngineView::loadFinished, this, load_later, Qt::SingleShotConnection);
+    } else {
+        load_later();
     }
 }
 

@@ -76,6 +76,22 @@ describe("panel://open", () => {
     ]);
   });
 
+  it("reads the stored record once and drafts with what it read", async () => {
+    page = await openPanelPage();
+    await screen.findByRole("button", { name: "Mia ▾" });
+    const readsBefore = page.native.callsOf("store.get").length;
+    await openWith("hello");
+    expect(page.native.callsOf("store.get").length - readsBefore).toBe(1);
+    // A record stored after the open's read applies from the next operation on.
+    storeConfig(page.native, { token: "key-2" });
+    page.native.emit("panel://open", { selection: "hello again", source: "hotkey" });
+    await waitFor(() => expect(page.service.requestsTo("POST /suggest")).toHaveLength(2));
+    expect(page.service.requestsTo("POST /suggest").map((r) => r.authorization)).toEqual([
+      "Bearer key-1",
+      "Bearer key-2",
+    ]);
+  });
+
   it("with a blank selection empties the field, removes the drafts, goes idle and focuses the field", async () => {
     page = await openPanelPage();
     await openWith("hello");

@@ -122,14 +122,19 @@ export class PanelController {
 
   async draftReplies(text: string): Promise<void> {
     const generation = ++this.draftGeneration;
-    const current = () => generation === this.draftGeneration;
     let config: Config;
     try {
       config = await this.readConfig();
     } catch (error) {
-      if (current()) this.showDraftFailure(error);
+      if (generation === this.draftGeneration) this.showDraftFailure(error);
       return;
     }
+    await this.draftWith(config, text, generation);
+  }
+
+  /** `draftReplies` past its read of the record: an open drafts with the record it has just read. */
+  private async draftWith(config: Config, text: string, generation = ++this.draftGeneration): Promise<void> {
+    const current = () => generation === this.draftGeneration;
     if (!current()) return;
     const fanMessage = text.trim();
     if (fanMessage === "") {
@@ -221,24 +226,32 @@ export class PanelController {
     }
   }
 
-  /** "panel://open": the panel was shown by the hotkey, the tray or a command. */
+  /**
+   * "panel://open": the panel was shown by the hotkey, the tray or a command. The record is read
+   * once per open, while the fixed wait runs: the wait counts from the open, and the draft it
+   * starts uses that record (a failed read leaves the draft to read again and report).
+   */
   async open(payload: Partial<PanelOpenPayload> | null): Promise<void> {
     const selection = typeof payload?.selection === "string" ? payload.selection : "";
     const source = typeof payload?.source === "string" ? payload.source : "";
+    const waited = new Promise((resolve) => setTimeout(resolve, OPEN_DELAY_MS));
+    let config: Config | null = null;
     let readFailure: string | null = null;
     try {
-      await this.readConfig();
+      config = await this.readConfig();
     } catch (error) {
       readFailure = errorText(error);
     }
     this.update({ source, pastedIndex: null, errorText: readFailure });
     if (selection.trim() !== "") {
       this.update({ fanMessage: selection, variants: [] });
-      setTimeout(() => void this.draftReplies(selection), OPEN_DELAY_MS);
+      await waited;
+      await (config ? this.draftWith(config, selection) : this.draftReplies(selection));
     } else {
       this.draftGeneration++;
       this.update({ fanMessage: "", variants: [], status: "idle" });
-      setTimeout(() => this.update({ focusRequests: this.state.focusRequests + 1 }), OPEN_DELAY_MS);
+      await waited;
+      this.update({ focusRequests: this.state.focusRequests + 1 });
     }
   }
 

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
+#include <random>
 #include <vector>
 
 namespace pb {
@@ -68,10 +70,54 @@ TEST(PickLastFanLine, EdgeCases) {
         {"decoded invalid bytes", decode_utf8_lossy("hey there\ncaf\xC3 ok"), {}, decode_utf8_lossy("caf\xC3 ok")},
         {"replacement characters are no letters", decode_utf8_lossy("hey there\n\xFF\xFE \xFF"), {}, "hey there"},
         {"labels only", "Online Fans\nsend\nSettings\n", {}, std::nullopt},
+        // The lower-cased line's length counts: U+0130 grows by a byte, the Kelvin sign
+        // shrinks by two, and it lower-cases to an ASCII k that labels can hold.
+        {"lower case longer than the line", QString::fromUtf8("hey there\n5 m\u0130nutes ago"), {},
+         QString::fromUtf8("5 m\u0130nutes ago")},
+        {"lower case shorter than the line", QString::fromUtf8("hey there\nago \u212A\u212A\u212A\u212A"), {}, "hey there"},
+        {"label spelt with a Kelvin sign", QString::fromUtf8("hey there\nCLIC\u212A TO OPEN"), {}, "hey there"},
+        {"lone surrogate", QString("hey there\nhi ") + QChar(0xD800), {}, QString("hi ") + QChar(0xD800)},
         {"empty", "", {}, std::nullopt},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(pick_last_fan_line(c.snapshot, c.exclusions), c.expected) << c.name;
+    }
+}
+
+// The picker's rules written the plain way, one after the other, to hold the picker to.
+std::optional<QString> pick_plainly(const QString& snapshot, const QStringList& exclusions) {
+    const QStringList lines = split_snapshot_lines(snapshot);
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+        const QString trimmed = trim_unicode(*line);
+        const qsizetype bytes = utf8_length(trimmed);
+        if (bytes < 3 || bytes > 800 || exclusions.contains(trimmed)) continue;
+        const QString lowered = trimmed.toLower();
+        const qsizetype lowered_bytes = utf8_length(lowered);
+        const bool label = std::any_of(FAN_LINE_BLOCKLIST.begin(), FAN_LINE_BLOCKLIST.end(), [&](const QString& entry) {
+            return lowered == entry || (lowered.contains(entry) && lowered_bytes < utf8_length(entry) + 12);
+        });
+        if (label || !trimmed.contains(QLatin1Char(' ')) || !contains_alphabetic(trimmed)) continue;
+        return trimmed;
+    }
+    return std::nullopt;
+}
+
+TEST(PickLastFanLine, AgreesWithThePlainRulesOnRandomChats) {
+    // Pieces that meet the rules' edges: labels in both cases, spaces of several kinds,
+    // letters whose lower case differs in length, breaks, digits, an emoji, a lone surrogate.
+    const QStringList pieces = {
+        "ago", "AGO", "Send", "ai ", "fan", "online fans", "press \"/\" + keyword", "$0 lifetime", " ", " ", "\t",
+        QString::fromUtf8("\u00A0"), QString::fromUtf8("\u3000"), "\n", "\r\n", "\r", "x", "hello there",
+        "10", ":", QString::fromUtf8("\u0130"), QString::fromUtf8("\u212A"), QString::fromUtf8("\u00e9"),
+        QString::fromUtf8("\U0001F44D"), QString(QChar(0xD800)), QString(40, QLatin1Char('w')), "my reply",
+    };
+    const QStringList exclusions = {"my reply", "x my reply"};
+    std::mt19937 random(16);
+    for (int round = 0; round < 20000; ++round) {
+        QString snapshot;
+        const int count = 1 + static_cast<int>(random() % 24);
+        for (int i = 0; i < count; ++i) snapshot += pieces[static_cast<qsizetype>(random() % pieces.size())];
+        ASSERT_EQ(pick_last_fan_line(snapshot, exclusions), pick_plainly(snapshot, exclusions)) << snapshot.toStdString();
     }
 }
 

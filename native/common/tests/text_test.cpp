@@ -83,5 +83,27 @@ TEST(UnicodeAlphabetic, FollowsThePropertyNotJustLetters) {
     EXPECT_FALSE(contains_alphabetic(QString::fromUtf8("10 : 45 😀")));
 }
 
+// The picker lower-cases a line code point by code point as it reads it; that must give
+// what lower-casing the whole text gives, for every code point there is.
+TEST(LowerCase, MapsEveryCodePointAsQStringDoes) {
+    // Through QChar, so that a lone surrogate stays itself.
+    const auto text_of = [](char32_t c) {
+        return c < 0x10000 ? QString(QChar(static_cast<char16_t>(c))) : from_ucs4(std::u32string(1, c));
+    };
+    for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+        const LowerCase lowered = lower_case(c);
+        const QString expected = text_of(lowered.first) + (lowered.second != 0 ? text_of(lowered.second) : QString());
+        ASSERT_EQ(expected, text_of(c).toLower()) << std::hex << static_cast<unsigned>(c);
+    }
+}
+
+TEST(Utf8Size, AgreesWithUtf8Length) {
+    for (const char32_t c : {U'\0', U'a', U'\u007F', U'\u0080', U'\u07FF', U'\u0800', U'\uFFFF', U'\U00010000',
+                             U'\U0010FFFF'}) {
+        EXPECT_EQ(utf8_size(c), utf8_length(from_ucs4(std::u32string(1, c)))) << std::hex << static_cast<unsigned>(c);
+    }
+    EXPECT_EQ(utf8_size(0xD800), utf8_length(QString(QChar(0xD800))));
+}
+
 }  // namespace
 }  // namespace pb

@@ -93,6 +93,34 @@ describe("auto-watch button", () => {
   });
 });
 
+describe("auto-watch button while its window is hidden", () => {
+  const setVisibility = (state: DocumentVisibilityState) => {
+    Object.defineProperty(document, "visibilityState", { configurable: true, get: () => state });
+    document.dispatchEvent(new Event("visibilitychange"));
+  };
+  afterEach(() => {
+    Reflect.deleteProperty(document, "visibilityState");
+    vi.useRealTimers();
+  });
+
+  it("asks nothing, and asks at once when the window shows again", async () => {
+    vi.useFakeTimers();
+    const native = installFake();
+    const asks = () => native.callsOf("get_infloww_mode").length;
+    render(<AutoWatchButton onAsk={() => undefined} />);
+    expect(asks()).toBe(1);
+    act(() => setVisibility("hidden"));
+    await act(() => vi.advanceTimersByTimeAsync(10_000));
+    expect(asks()).toBe(1);
+    native.backing.inflowwMode = true;
+    act(() => setVisibility("visible"));
+    expect(asks()).toBe(2);
+    await act(() => vi.advanceTimersByTimeAsync(1_500));
+    expect(asks()).toBe(3);
+    expect(screen.getByRole("button").textContent).toBe("Auto-watch is onwatching");
+  });
+});
+
 /** The settings window's side of the dialog: a working record, stored whole through the store. */
 function DialogHost({ autoSend, onSaved }: { autoSend: boolean; onSaved(record: Config): void }) {
   const [page, setPage] = useState<AutoWatchDialogPage>("consent");

@@ -21,8 +21,9 @@ export async function switchMode(mode: Mode, enabled: boolean): Promise<void> {
 }
 
 /**
- * A mode as the core reports it: asked on display (and every `pollMs` when given). `show` sets
- * what is shown at once; an answer to an ask made before that is dropped as stale.
+ * A mode as the core reports it: asked on display (and every `pollMs` when given, while the
+ * window is on screen: a hidden window asks nothing, and asks at once when it shows again).
+ * `show` sets what is shown at once; an answer to an ask made before that is dropped as stale.
  */
 export function useReportedMode(mode: Mode, pollMs: number | null = null) {
   const [on, setOn] = useState(false);
@@ -36,10 +37,26 @@ export function useReportedMode(mode: Mode, pollMs: number | null = null) {
       }, ignore);
     };
     ask();
-    const timer = pollMs === null ? undefined : setInterval(ask, pollMs);
+    if (pollMs === null) {
+      return () => {
+        shown = false;
+      };
+    }
+    let timer: ReturnType<typeof setInterval> | undefined;
+    const follow = () => {
+      clearInterval(timer);
+      timer = document.visibilityState === "hidden" ? undefined : setInterval(ask, pollMs);
+    };
+    const onVisibility = () => {
+      if (document.visibilityState !== "hidden") ask();
+      follow();
+    };
+    follow();
+    document.addEventListener("visibilitychange", onVisibility);
     return () => {
       shown = false;
       clearInterval(timer);
+      document.removeEventListener("visibilitychange", onVisibility);
     };
   }, [mode, pollMs]);
   const show = useCallback((value: boolean) => {
