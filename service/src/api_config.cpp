@@ -33,25 +33,28 @@ void add_config_routes(httplib::Server& server, ApiContext& api)
         return config_json(a.provider.current());
     }));
 
-    // Fields left out keep their value; null or "" clears one.
+    // Fields left out keep their value; null or "" clears one. Only the fields sent are
+    // written, so operators changing different fields at once through several instances
+    // do not undo each other.
     server.Post("/config", endpoint(api, [](const httplib::Request& req, ApiContext& a) -> Json {
         require_operator(req, a);
         const Json body = parse_object(req);
-        ProviderSettings s = a.provider.current();
+        ProviderChange change;
         if (body.contains("base_url"))
-            s.base_url = optional_text(body, "base_url", 2000).value_or("");
+            change.base_url = optional_text(body, "base_url", 2000).value_or("");
         if (body.contains("model"))
-            s.model = optional_text(body, "model", 200).value_or("");
+            change.model = optional_text(body, "model", 200).value_or("");
         if (body.contains("api_key"))
-            s.api_key = optional_text(body, "api_key", 1000).value_or("");
+            change.api_key = optional_text(body, "api_key", 1000).value_or("");
         if (const auto timeout = optional_integer(body, "timeout_ms", 100, 120000))
-            s.timeout_ms = static_cast<int>(*timeout);
-        while (!s.base_url.empty() && s.base_url.back() == '/')
-            s.base_url.pop_back();
-        if (!s.base_url.empty() && !valid_provider_url(s.base_url))
-            bad_request("base_url must start with http:// or https:// and name a host");
-        a.provider.replace(s);
-        return config_json(s);
+            change.timeout_ms = static_cast<int>(*timeout);
+        if (std::string* url = change.base_url ? &*change.base_url : nullptr) {
+            while (!url->empty() && url->back() == '/')
+                url->pop_back();
+            if (!url->empty() && !valid_provider_url(*url))
+                bad_request("base_url must start with http:// or https:// and name a host");
+        }
+        return config_json(a.provider.change(change));
     }));
 }
 

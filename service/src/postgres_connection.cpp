@@ -92,9 +92,9 @@ Rows PostgresConnection::run(std::string_view sql, std::span<const Value> params
         values[i] = texts[i].data();
         lengths[i] = static_cast<int>(texts[i].size());
     }
-    const std::string text(sql);
-    const Result result = checked(conn_, PQexecParams(conn_, text.c_str(), static_cast<int>(params.size()), nullptr,
-                                                      values.data(), lengths.data(), formats.data(), 0));
+    const std::string& name = prepared(sql);
+    const Result result = checked(conn_, PQexecPrepared(conn_, name.c_str(), static_cast<int>(params.size()),
+                                                        values.data(), lengths.data(), formats.data(), 0));
     const int row_count = PQntuples(result.get());
     const int column_count = PQnfields(result.get());
     std::vector<std::vector<Value>> rows(static_cast<std::size_t>(row_count));
@@ -104,6 +104,17 @@ Rows PostgresConnection::run(std::string_view sql, std::span<const Value> params
             rows[static_cast<std::size_t>(r)].push_back(cell(result.get(), r, c));
     }
     return Rows(std::move(rows));
+}
+
+const std::string& PostgresConnection::prepared(std::string_view sql)
+{
+    std::string text(sql);
+    const auto found = statements_.find(text);
+    if (found != statements_.end())
+        return found->second;
+    std::string name = "pb_" + std::to_string(statements_.size() + 1);
+    checked(conn_, PQprepare(conn_, name.c_str(), text.c_str(), 0, nullptr));
+    return statements_.emplace(std::move(text), std::move(name)).first->second;
 }
 
 void PostgresConnection::run_script(std::string_view sql)

@@ -3,6 +3,7 @@
 #include "sql.h"
 
 #include <string>
+#include <unordered_map>
 
 struct pg_conn;
 
@@ -31,7 +32,12 @@ public:
     std::string describe() const;
 
 private:
+    // The name of sql's prepared statement on this connection, prepared on first use: the
+    // server then parses and plans each statement once per connection, not once per run.
+    const std::string& prepared(std::string_view sql);
+
     pg_conn* conn_ = nullptr;
+    std::unordered_map<std::string, std::string> statements_;
 };
 
 }  // namespace pb::service

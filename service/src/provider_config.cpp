@@ -19,7 +19,11 @@ ProviderConfig::ProviderConfig(Store& store, const SecretBox& box) : store_(stor
 
 ProviderSettings ProviderConfig::current() const
 {
-    const std::map<std::string, std::string> stored = store_.settings();
+    return from_stored(store_.settings());
+}
+
+ProviderSettings ProviderConfig::from_stored(const std::map<std::string, std::string>& stored) const
+{
     const auto value = [&stored](const char* key) {
         const auto found = stored.find(key);
         return found == stored.end() ? std::optional<std::string>() : found->second;
@@ -38,14 +42,19 @@ ProviderSettings ProviderConfig::current() const
     return s;
 }
 
-void ProviderConfig::replace(const ProviderSettings& settings)
+ProviderSettings ProviderConfig::change(const ProviderChange& change)
 {
-    store_.set_settings({
-        {"provider.base_url", non_empty(settings.base_url)},
-        {"provider.model", non_empty(settings.model)},
-        {"provider.timeout_ms", std::to_string(settings.timeout_ms)},
-        {"provider.api_key", settings.api_key.empty() ? std::nullopt : std::optional<std::string>(box_.seal(settings.api_key))},
-    });
+    std::vector<std::pair<std::string, std::optional<std::string>>> values;
+    if (change.base_url)
+        values.emplace_back("provider.base_url", non_empty(*change.base_url));
+    if (change.model)
+        values.emplace_back("provider.model", non_empty(*change.model));
+    if (change.timeout_ms)
+        values.emplace_back("provider.timeout_ms", std::to_string(*change.timeout_ms));
+    if (change.api_key)
+        values.emplace_back("provider.api_key",
+                            change.api_key->empty() ? std::nullopt : std::optional<std::string>(box_.seal(*change.api_key)));
+    return from_stored(store_.set_settings(values));
 }
 
 }  // namespace pb::service

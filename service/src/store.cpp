@@ -5,6 +5,9 @@
 namespace pb::service {
 namespace {
 
+// Enough for every key of a large agency; past it, the remembered keys start over.
+constexpr std::size_t max_known_keys = 100'000;
+
 Creator read_creator(const Rows& row)
 {
     return Creator{row.text(0), row.text(1), row.text(2), row.text(3), row.text(4), row.text(5), row.real(6)};
@@ -42,10 +45,20 @@ std::int64_t Store::create_account(const std::optional<std::string>& name, const
 
 std::optional<KeyOwner> Store::find_key(const std::string& key_hash)
 {
+    {
+        std::shared_lock lock(known_keys_mutex_);
+        if (const auto known = known_keys_.find(key_hash); known != known_keys_.end())
+            return known->second;
+    }
     Rows q = db_.connection()->run("SELECT account_id, is_operator FROM api_keys WHERE key_hash = $1", {Blob{key_hash}});
     if (!q.next())
         return std::nullopt;
-    return KeyOwner{q.integer(0), q.integer(1) != 0};
+    const KeyOwner owner{q.integer(0), q.integer(1) != 0};
+    std::unique_lock lock(known_keys_mutex_);
+    if (known_keys_.size() >= max_known_keys)
+        known_keys_.clear();
+    known_keys_.emplace(key_hash, owner);
+    return owner;
 }
 
 void Store::add_operator_token(const std::string& key_hash, std::int64_t now)
@@ -81,6 +94,30 @@ std::optional<Creator> Store::find_creator(std::int64_t account, const std::stri
     return creator_row(*db_.connection(), account, id);
 }
 
+DraftingInputs Store::drafting_inputs(std::int64_t account, const std::string& creator_id, const std::string& fan_id,
+                                      int own_reply_limit)
+{
+    DraftingInputs in;
+    db_.read([&](Connection& c) {
+        in.creator = creator_row(c, account, creator_id);
+        if (!in.creator)
+            return;
+        Rows fan = c.run(
+            "SELECT fan_id, COALESCE(display_name, ''), last_message_at, message_count, ppv_requests FROM fans "
+            "WHERE account_id = $1 AND creator_id = $2 AND fan_id = $3",
+            {account, creator_id, fan_id});
+        if (fan.next())
+            in.fan = Fan{fan.text(0), fan.text(1), fan.integer(2), fan.integer(3), fan.integer(4)};
+        Rows own = c.run(
+            "SELECT edited_text FROM feedback WHERE account_id = $1 AND creator_id = $2 AND action = 'edit' "
+            "AND edited_text IS NOT NULL ORDER BY id DESC LIMIT $3",
+            {account, creator_id, own_reply_limit});
+        while (own.next())
+            in.own_replies.push_back(own.text(0));
+    });
+    return in;
+}
+
 Creator Store::save_creator(std::int64_t account, const Creator& profile, std::int64_t now)
 {
     Creator saved;
@@ -98,17 +135,28 @@ Creator Store::save_creator(std::int64_t account, const Creator& profile, std::i
     return saved;
 }
 
-std::map<std::string, std::string> Store::settings()
+namespace {
+
+std::map<std::string, std::string> all_settings(Connection& c)
 {
-    Rows q = db_.connection()->run("SELECT key, value FROM settings");
+    Rows q = c.run("SELECT key, value FROM settings");
     std::map<std::string, std::string> out;
     while (q.next())
         out.emplace(q.text(0), q.text(1));
     return out;
 }
 
-void Store::set_settings(const std::vector<std::pair<std::string, std::optional<std::string>>>& values)
+}  // namespace
+
+std::map<std::string, std::string> Store::settings()
 {
+    return all_settings(*db_.connection());
+}
+
+std::map<std::string, std::string> Store::set_settings(
+    const std::vector<std::pair<std::string, std::optional<std::string>>>& values)
+{
+    std::map<std::string, std::string> after;
     db_.write([&](Connection& c) {
         for (const auto& [key, value] : values) {
             if (value)
@@ -117,7 +165,9 @@ void Store::set_settings(const std::vector<std::pair<std::string, std::optional<
             else
                 c.run("DELETE FROM settings WHERE key = $1", {key});
         }
+        after = all_settings(c);
     });
+    return after;
 }
 
 }  // namespace pb::service

@@ -73,17 +73,6 @@ Drip read_drip(const Rows& row)
 
 }  // namespace
 
-std::optional<Fan> Store::find_fan(std::int64_t account, const std::string& creator_id, const std::string& fan_id)
-{
-    Rows q = db_.connection()->run(
-        "SELECT fan_id, COALESCE(display_name, ''), last_message_at, message_count, ppv_requests FROM fans "
-        "WHERE account_id = $1 AND creator_id = $2 AND fan_id = $3",
-        {account, creator_id, fan_id});
-    if (!q.next())
-        return std::nullopt;
-    return Fan{q.text(0), q.text(1), q.integer(2), q.integer(3), q.integer(4)};
-}
-
 void Store::record_suggestion(std::int64_t account, const NewSuggestion& s, std::int64_t now)
 {
     db_.write([&](Connection& c) {
@@ -149,18 +138,6 @@ Stats Store::stats(std::int64_t account, const std::string& creator_id, std::int
         s.approve_rate = static_cast<double>(o.approved) / static_cast<double>(s.total);
     }
     return s;
-}
-
-std::vector<std::string> Store::own_replies(std::int64_t account, const std::string& creator_id, int limit)
-{
-    Rows q = db_.connection()->run(
-        "SELECT edited_text FROM feedback WHERE account_id = $1 AND creator_id = $2 AND action = 'edit' "
-        "AND edited_text IS NOT NULL ORDER BY id DESC LIMIT $3",
-        {account, creator_id, limit});
-    std::vector<std::string> out;
-    while (q.next())
-        out.push_back(q.text(0));
-    return out;
 }
 
 std::vector<Drip> Store::pending_drips(std::int64_t account, const std::string& creator_id)

@@ -244,7 +244,7 @@ TEST(ProviderConfigStorage, KeyIsSealedAtRestAndReadBack)
         std::string key = db.key();
         SecretBox box(key);
         ProviderConfig config(store, box);
-        config.replace({"https://api.example.com/v1", "m", "sk-very-secret-provider-key", 5000});
+        config.change({"https://api.example.com/v1", "m", "sk-very-secret-provider-key", 5000});
     }
     Database raw(url, 1);
     Rows stored = raw.connection()->run("SELECT key, value FROM settings");
