@@ -61,6 +61,12 @@ void SqliteWriter::commit(const Group& group) noexcept
             connection_ = open_();
         Connection& c = *connection_;
         Transaction tx(c);
+        if (group.size() == 1) {
+            // Alone in its transaction, a write needs no savepoint: a failure undoes it all.
+            group.front()->work(c);
+            tx.commit();
+            return;
+        }
         for (const std::shared_ptr<Pending>& p : group) {
             c.run("SAVEPOINT one_write");
             try {

@@ -99,15 +99,17 @@ DraftingInputs Store::drafting_inputs(std::int64_t account, const std::string& c
 {
     DraftingInputs in;
     db_.read([&](Connection& c) {
-        in.creator = creator_row(c, account, creator_id);
-        if (!in.creator)
-            return;
-        Rows fan = c.run(
-            "SELECT fan_id, COALESCE(display_name, ''), last_message_at, message_count, ppv_requests FROM fans "
-            "WHERE account_id = $1 AND creator_id = $2 AND fan_id = $3",
+        Rows row = c.run(
+            "SELECT c.id, c.name, c.niche, c.voice_traits, c.banned_words, c.notes, c.confidence_multiplier, "
+            "f.fan_id, COALESCE(f.display_name, ''), f.last_message_at, f.message_count, f.ppv_requests "
+            "FROM creators c LEFT JOIN fans f ON f.account_id = c.account_id AND f.creator_id = c.id AND f.fan_id = $3 "
+            "WHERE c.account_id = $1 AND c.id = $2",
             {account, creator_id, fan_id});
-        if (fan.next())
-            in.fan = Fan{fan.text(0), fan.text(1), fan.integer(2), fan.integer(3), fan.integer(4)};
+        if (!row.next())
+            return;
+        in.creator = read_creator(row);
+        if (!row.is_null(7))
+            in.fan = Fan{row.text(7), row.text(8), row.integer(9), row.integer(10), row.integer(11)};
         Rows own = c.run(
             "SELECT edited_text FROM feedback WHERE account_id = $1 AND creator_id = $2 AND action = 'edit' "
             "AND edited_text IS NOT NULL ORDER BY id DESC LIMIT $3",
