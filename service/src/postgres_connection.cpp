@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 namespace pb::service {
 namespace {
@@ -93,8 +94,8 @@ Rows PostgresConnection::run(std::string_view sql, std::span<const Value> params
         lengths[i] = static_cast<int>(texts[i].size());
     }
     const std::string& name = prepared(sql);
-    const Result result = checked(conn_, PQexecPrepared(conn_, name.c_str(), static_cast<int>(params.size()),
-                                                        values.data(), lengths.data(), formats.data(), 0));
+    const Result result = checked(
+        conn_, exec_prepared(name, static_cast<int>(params.size()), values.data(), lengths.data(), formats.data()));
     const int row_count = PQntuples(result.get());
     const int column_count = PQnfields(result.get());
     std::vector<std::vector<Value>> rows(static_cast<std::size_t>(row_count));
@@ -104,6 +105,51 @@ Rows PostgresConnection::run(std::string_view sql, std::span<const Value> params
             rows[static_cast<std::size_t>(r)].push_back(cell(result.get(), r, c));
     }
     return Rows(std::move(rows));
+}
+
+PGresult* PostgresConnection::exec_prepared(const std::string& name, int count, const char* const* values,
+                                            const int* lengths, const int* formats)
+{
+    if (!begin_pending_)
+        return PQexecPrepared(conn_, name.c_str(), count, values, lengths, formats, 0);
+    begin_pending_ = false;
+    if (PQenterPipelineMode(conn_) != 1)
+        throw DatabaseError("postgresql: " + error_text(conn_, nullptr));
+    PQsendQueryParams(conn_, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0);
+    PQsendQueryPrepared(conn_, name.c_str(), count, values, lengths, formats, 0);
+    PQpipelineSync(conn_);
+    // BEGIN's result, the statement's, each followed by a null, then the sync; a failed
+    // BEGIN makes the statement's result "aborted", which is an error too.
+    Result begin(PQgetResult(conn_), &PQclear);
+    PQgetResult(conn_);
+    PGresult* statement = PQgetResult(conn_);
+    PQgetResult(conn_);
+    Result sync(PQgetResult(conn_), &PQclear);
+    PQexitPipelineMode(conn_);
+    if (!begin || PQresultStatus(begin.get()) != PGRES_COMMAND_OK) {
+        PQclear(statement);
+        checked(conn_, begin.release());
+    }
+    return statement;
+}
+
+void PostgresConnection::send_pending_begin()
+{
+    if (std::exchange(begin_pending_, false))
+        run_script("BEGIN");
+}
+
+void PostgresConnection::commit()
+{
+    // A transaction that ran nothing never began.
+    if (!std::exchange(begin_pending_, false))
+        run_script("COMMIT");
+}
+
+void PostgresConnection::rollback()
+{
+    if (!std::exchange(begin_pending_, false))
+        run_script("ROLLBACK");
 }
 
 const std::string& PostgresConnection::prepared(std::string_view sql)
@@ -119,6 +165,7 @@ const std::string& PostgresConnection::prepared(std::string_view sql)
 
 void PostgresConnection::run_script(std::string_view sql)
 {
+    send_pending_begin();
     const std::string text(sql);
     checked(conn_, PQexec(conn_, text.c_str()));
 }
