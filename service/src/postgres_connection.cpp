@@ -172,7 +172,8 @@ void PostgresConnection::run_script(std::string_view sql)
 
 bool PostgresConnection::usable() const
 {
-    return PQstatus(conn_) == CONNECTION_OK;
+    // A pipeline left open by a failure would refuse every later statement.
+    return PQstatus(conn_) == CONNECTION_OK && PQpipelineStatus(conn_) == PQ_PIPELINE_OFF;
 }
 
 std::string PostgresConnection::describe() const

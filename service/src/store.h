@@ -36,7 +36,7 @@ struct Fan {
     std::int64_t ppv_requests = 0;
 };
 
-// What drafting a reply to one fan reads, from one snapshot of the database.
+// What drafting a reply to one fan reads, read together (on SQLite, from one snapshot).
 struct DraftingInputs {
     // None when the account has no creator by that id.
     std::optional<Creator> creator;
