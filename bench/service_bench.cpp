@@ -194,7 +194,7 @@ int main()
 
         std::printf("parleybird-service /suggest on loopback, %d server threads per instance, offline composer\n",
                     server_threads);
-        std::printf("sqlite: WAL, a connection per worker; postgresql: %s\n",
+        std::printf("sqlite: WAL, reads on a pool of connections, one writer committing in groups; postgresql: %s\n",
                     postgres_url.empty() ? "not measured (set PB_BENCH_POSTGRES_URL; bench/run.sh starts a server)"
                                          : "one server, a pool of connections per instance");
         std::printf("%-14s %7s %8s %8s %9s %8s %8s %8s\n", "target", "clients", "requests", "failures", "req/s",

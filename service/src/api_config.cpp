@@ -25,23 +25,25 @@ void require_operator(const httplib::Request& req, ApiContext& api)
         throw HttpError(403, "operator only: log in with the operator password and use its token");
 }
 
-// The current settings with the body's fields over them. Fields left out keep their value;
-// null or "" clears one.
-ProviderSettings settings_from(const Json& body, ProviderSettings s)
+// The fields the body changes. Fields left out keep their value; null or "" clears one.
+ProviderChange change_from(const Json& body)
 {
+    ProviderChange change;
     if (body.contains("base_url"))
-        s.base_url = optional_text(body, "base_url", 2000).value_or("");
+        change.base_url = optional_text(body, "base_url", 2000).value_or("");
     if (body.contains("model"))
-        s.model = optional_text(body, "model", 200).value_or("");
+        change.model = optional_text(body, "model", 200).value_or("");
     if (body.contains("api_key"))
-        s.api_key = optional_text(body, "api_key", 1000).value_or("");
+        change.api_key = optional_text(body, "api_key", 1000).value_or("");
     if (const auto timeout = optional_integer(body, "timeout_ms", 100, 120000))
-        s.timeout_ms = static_cast<int>(*timeout);
-    while (!s.base_url.empty() && s.base_url.back() == '/')
-        s.base_url.pop_back();
-    if (!s.base_url.empty() && !valid_provider_url(s.base_url))
-        bad_request("base_url must start with http:// or https:// and name a host");
-    return s;
+        change.timeout_ms = static_cast<int>(*timeout);
+    if (std::string* url = change.base_url ? &*change.base_url : nullptr) {
+        while (!url->empty() && url->back() == '/')
+            url->pop_back();
+        if (!url->empty() && !valid_provider_url(*url))
+            bad_request("base_url must start with http:// or https:// and name a host");
+    }
+    return change;
 }
 
 // One reply to a fixed fan line through the provider, checked as a draft is, without
@@ -74,15 +76,16 @@ void add_config_routes(httplib::Server& server, ApiContext& api)
 
     server.Post("/config", endpoint(api, [](const httplib::Request& req, ApiContext& a) -> Json {
         require_operator(req, a);
-        const ProviderSettings s = settings_from(parse_object(req), a.provider.current());
-        a.provider.replace(s);
+        // Only the fields sent are written, so operators changing different fields at once
+        // through several instances do not undo each other.
+        const ProviderSettings s = a.provider.change(change_from(parse_object(req)));
         return config_json(s, a.provider.origin());
     }));
 
     // Takes the same fields as POST /config and tries them; nothing is saved.
     server.Post("/config/test", endpoint(api, [](const httplib::Request& req, ApiContext& a) -> Json {
         require_operator(req, a);
-        return test_provider(settings_from(parse_object(req), a.provider.current()));
+        return test_provider(changed(a.provider.current(), change_from(parse_object(req))));
     }));
 }
 

@@ -36,10 +36,9 @@ Json ppv_json(const PpvHint& hint)
 }
 
 // The fan as they stand with this message counted.
-Fan fan_with_message(ApiContext& api, std::int64_t account, const std::string& creator_id, const std::string& fan_id,
-                     bool asks_for_paid_content)
+Fan fan_with_message(const std::optional<Fan>& stored, const std::string& fan_id, bool asks_for_paid_content)
 {
-    Fan fan = api.store.find_fan(account, creator_id, fan_id).value_or(Fan{fan_id, "", 0, 0, 0});
+    Fan fan = stored.value_or(Fan{fan_id, "", 0, 0, 0});
     fan.message_count += 1;
     fan.ppv_requests += asks_for_paid_content ? 1 : 0;
     return fan;
@@ -60,13 +59,15 @@ Json suggest(const httplib::Request& req, ApiContext& a)
     if (fan_message.empty())
         bad_request("fan_message is empty");
     const int n = static_cast<int>(optional_integer(body, "n", 1, 5).value_or(3));
-    const Creator creator = require_creator(a, owner.account_id, *creator_id);
+    DraftingInputs in = a.store.drafting_inputs(owner.account_id, *creator_id, fan_id, 3);
+    if (!in.creator)
+        not_found("creator not found: " + *creator_id);
+    const Creator& creator = *in.creator;
 
     const bool paid = classify(fan_message) == Intent::paid_content;
-    const Fan fan = fan_with_message(a, owner.account_id, creator.id, fan_id, paid);
-    const DraftResult result =
-        a.drafter.draft({creator, fan_message, n, fan, a.store.own_replies(owner.account_id, creator.id, 3),
-                         a.store.picked_replies(owner.account_id, creator.id, 3)});
+    const Fan fan = fan_with_message(in.fan, fan_id, paid);
+    const DraftResult result = a.drafter.draft(
+        {creator, fan_message, n, fan, std::move(in.own_replies), std::move(in.picked_replies)});
     const double confidence =
         rounded(std::clamp(result.draft.base_confidence * creator.confidence_multiplier, 0.01, 0.99));
 

@@ -35,6 +35,8 @@ Database::Database(const DatabaseUrl& url, std::size_t max_connections)
         description_ = "sqlite:" + url_.sqlite_file.string();
     ++open_count_;
     idle_.push_back(std::move(first));
+    if (url_.dialect == Dialect::sqlite)
+        sqlite_writer_ = std::make_unique<SqliteWriter>([this] { return open(); });
 }
 
 std::unique_ptr<Connection> Database::open() const
@@ -64,22 +66,38 @@ Database::Lease Database::connection()
     }
 }
 
+void Database::read(const std::function<void(Connection&)>& work)
+{
+    Lease c = connection();
+    if (url_.dialect == Dialect::postgresql) {
+        work(*c);
+        return;
+    }
+    c->run("BEGIN");
+    try {
+        work(*c);
+    } catch (...) {
+        try {
+            c->run("ROLLBACK");
+        } catch (const DatabaseError&) {
+            // SQLite already ended the transaction along with the failed statement.
+        }
+        throw;
+    }
+    c->run("COMMIT");
+}
+
 void Database::write(const std::function<void(Connection&)>& work)
 {
-    const auto in_transaction = [&work](Connection& c) {
-        Transaction tx(c);
-        work(c);
-        tx.commit();
-    };
-    if (url_.dialect == Dialect::sqlite) {
-        std::lock_guard one_writer(sqlite_writer_);
-        if (!sqlite_writer_connection_)
-            sqlite_writer_connection_ = open();
-        in_transaction(*sqlite_writer_connection_);
+    if (sqlite_writer_) {
+        sqlite_writer_->write(work);
         return;
     }
     // PostgreSQL takes concurrent writers itself, each in a transaction of its own.
-    in_transaction(*connection());
+    Lease c = connection();
+    Transaction tx(*c);
+    work(*c);
+    tx.commit();
 }
 
 void Database::give_back(std::unique_ptr<Connection> c)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sql.h"
+#include "sqlite_writer.h"
 
 #include <condition_variable>
 #include <filesystem>
@@ -47,8 +48,14 @@ public:
     };
 
     Lease connection();
-    // Runs work in a write transaction that is committed before this returns; throws what
-    // work threw (its writes undone) or why the commit failed.
+    // Runs work on one connection: on SQLite in one read transaction, so its statements
+    // share one snapshot and one look at the write-ahead log; on PostgreSQL statement by
+    // statement, each seeing what was committed when it ran (a transaction would only
+    // add round trips).
+    void read(const std::function<void(Connection&)>& work);
+    // Runs work in a write transaction that is committed before this returns (on SQLite,
+    // one shared with the writes queued beside it); throws what work threw (its writes
+    // undone) or why the commit failed.
     void write(const std::function<void(Connection&)>& work);
     Dialect dialect() const { return url_.dialect; }
     // True when a connection answers a trivial query now.
@@ -62,12 +69,10 @@ private:
 
     DatabaseUrl url_;
     std::size_t max_connections_;
-    // SQLite takes one writer at a time: this process's writers queue here rather than in
+    // SQLite takes one writer at a time: this process's writers queue in it rather than in
     // SQLite's busy handler, whose sleeps would stretch every waiting request (the busy
-    // timeout still covers writers in other processes). They share one connection, whose
-    // page cache stays valid because no other connection of the process writes.
-    std::mutex sqlite_writer_;
-    std::unique_ptr<Connection> sqlite_writer_connection_;
+    // timeout still covers writers in other processes).
+    std::unique_ptr<SqliteWriter> sqlite_writer_;
     std::mutex mutex_;
     std::condition_variable returned_;
     std::vector<std::unique_ptr<Connection>> idle_;

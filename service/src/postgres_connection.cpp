@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 namespace pb::service {
 namespace {
@@ -92,9 +93,9 @@ Rows PostgresConnection::run(std::string_view sql, std::span<const Value> params
         values[i] = texts[i].data();
         lengths[i] = static_cast<int>(texts[i].size());
     }
-    const std::string text(sql);
-    const Result result = checked(conn_, PQexecParams(conn_, text.c_str(), static_cast<int>(params.size()), nullptr,
-                                                      values.data(), lengths.data(), formats.data(), 0));
+    const std::string& name = prepared(sql);
+    const Result result = checked(
+        conn_, exec_prepared(name, static_cast<int>(params.size()), values.data(), lengths.data(), formats.data()));
     const int row_count = PQntuples(result.get());
     const int column_count = PQnfields(result.get());
     std::vector<std::vector<Value>> rows(static_cast<std::size_t>(row_count));
@@ -106,15 +107,73 @@ Rows PostgresConnection::run(std::string_view sql, std::span<const Value> params
     return Rows(std::move(rows));
 }
 
+PGresult* PostgresConnection::exec_prepared(const std::string& name, int count, const char* const* values,
+                                            const int* lengths, const int* formats)
+{
+    if (!begin_pending_)
+        return PQexecPrepared(conn_, name.c_str(), count, values, lengths, formats, 0);
+    begin_pending_ = false;
+    if (PQenterPipelineMode(conn_) != 1)
+        throw DatabaseError("postgresql: " + error_text(conn_, nullptr));
+    PQsendQueryParams(conn_, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0);
+    PQsendQueryPrepared(conn_, name.c_str(), count, values, lengths, formats, 0);
+    PQpipelineSync(conn_);
+    // BEGIN's result, the statement's, each followed by a null, then the sync; a failed
+    // BEGIN makes the statement's result "aborted", which is an error too.
+    Result begin(PQgetResult(conn_), &PQclear);
+    PQgetResult(conn_);
+    PGresult* statement = PQgetResult(conn_);
+    PQgetResult(conn_);
+    Result sync(PQgetResult(conn_), &PQclear);
+    PQexitPipelineMode(conn_);
+    if (!begin || PQresultStatus(begin.get()) != PGRES_COMMAND_OK) {
+        PQclear(statement);
+        checked(conn_, begin.release());
+    }
+    return statement;
+}
+
+void PostgresConnection::send_pending_begin()
+{
+    if (std::exchange(begin_pending_, false))
+        run_script("BEGIN");
+}
+
+void PostgresConnection::commit()
+{
+    // A transaction that ran nothing never began.
+    if (!std::exchange(begin_pending_, false))
+        run_script("COMMIT");
+}
+
+void PostgresConnection::rollback()
+{
+    if (!std::exchange(begin_pending_, false))
+        run_script("ROLLBACK");
+}
+
+const std::string& PostgresConnection::prepared(std::string_view sql)
+{
+    std::string text(sql);
+    const auto found = statements_.find(text);
+    if (found != statements_.end())
+        return found->second;
+    std::string name = "pb_" + std::to_string(statements_.size() + 1);
+    checked(conn_, PQprepare(conn_, name.c_str(), text.c_str(), 0, nullptr));
+    return statements_.emplace(std::move(text), std::move(name)).first->second;
+}
+
 void PostgresConnection::run_script(std::string_view sql)
 {
+    send_pending_begin();
     const std::string text(sql);
     checked(conn_, PQexec(conn_, text.c_str()));
 }
 
 bool PostgresConnection::usable() const
 {
-    return PQstatus(conn_) == CONNECTION_OK;
+    // A pipeline left open by a failure would refuse every later statement.
+    return PQstatus(conn_) == CONNECTION_OK && PQpipelineStatus(conn_) == PQ_PIPELINE_OFF;
 }
 
 std::string PostgresConnection::describe() const

@@ -22,9 +22,22 @@ ProviderConfig::ProviderConfig(Store& store, const SecretBox& box, ProviderSetti
     current();
 }
 
+ProviderSettings changed(ProviderSettings settings, const ProviderChange& change)
+{
+    settings.base_url = change.base_url.value_or(settings.base_url);
+    settings.model = change.model.value_or(settings.model);
+    settings.api_key = change.api_key.value_or(settings.api_key);
+    settings.timeout_ms = change.timeout_ms.value_or(settings.timeout_ms);
+    return settings;
+}
+
 ProviderSettings ProviderConfig::current() const
 {
-    const std::map<std::string, std::string> stored = store_.settings();
+    return from_stored(store_.settings());
+}
+
+ProviderSettings ProviderConfig::from_stored(const std::map<std::string, std::string>& stored) const
+{
     if (!stored.contains(saved_key))
         return start_up_;
     const auto value = [&stored](const char* key) {
@@ -51,14 +64,27 @@ std::string_view ProviderConfig::origin() const
     return start_up_.base_url.empty() && start_up_.model.empty() ? "none" : "start-up";
 }
 
-void ProviderConfig::replace(const ProviderSettings& settings)
+ProviderSettings ProviderConfig::change(const ProviderChange& change)
 {
-    store_.set_settings({
-        {"provider.base_url", non_empty(settings.base_url)},
-        {"provider.model", non_empty(settings.model)},
-        {saved_key, std::to_string(settings.timeout_ms)},
-        {"provider.api_key", settings.api_key.empty() ? std::nullopt : std::optional<std::string>(box_.seal(settings.api_key))},
-    });
+    const auto sealed = [this](const std::string& key) {
+        return key.empty() ? std::nullopt : std::optional<std::string>(box_.seal(key));
+    };
+    SettingValues values;
+    if (change.base_url)
+        values.emplace_back("provider.base_url", non_empty(*change.base_url));
+    if (change.model)
+        values.emplace_back("provider.model", non_empty(*change.model));
+    if (change.timeout_ms)
+        values.emplace_back(saved_key, std::to_string(*change.timeout_ms));
+    if (change.api_key)
+        values.emplace_back("provider.api_key", sealed(*change.api_key));
+    const SettingValues start_up = {
+        {saved_key, std::to_string(start_up_.timeout_ms)},
+        {"provider.base_url", non_empty(start_up_.base_url)},
+        {"provider.model", non_empty(start_up_.model)},
+        {"provider.api_key", sealed(start_up_.api_key)},
+    };
+    return from_stored(store_.set_settings(values, start_up));
 }
 
 }  // namespace pb::service

@@ -5,6 +5,9 @@
 namespace pb::service {
 namespace {
 
+// Enough for every key of a large agency; past it, the remembered keys start over.
+constexpr std::size_t max_known_keys = 100'000;
+
 Creator read_creator(const Rows& row)
 {
     return Creator{row.text(0), row.text(1), row.text(2), row.text(3), row.text(4), row.text(5), row.real(6)};
@@ -42,10 +45,20 @@ std::int64_t Store::create_account(const std::optional<std::string>& name, const
 
 std::optional<KeyOwner> Store::find_key(const std::string& key_hash)
 {
+    {
+        std::shared_lock lock(known_keys_mutex_);
+        if (const auto known = known_keys_.find(key_hash); known != known_keys_.end())
+            return known->second;
+    }
     Rows q = db_.connection()->run("SELECT account_id, is_operator FROM api_keys WHERE key_hash = $1", {Blob{key_hash}});
     if (!q.next())
         return std::nullopt;
-    return KeyOwner{q.integer(0), q.integer(1) != 0};
+    const KeyOwner owner{q.integer(0), q.integer(1) != 0};
+    std::unique_lock lock(known_keys_mutex_);
+    if (known_keys_.size() >= max_known_keys)
+        known_keys_.clear();
+    known_keys_.emplace(key_hash, owner);
+    return owner;
 }
 
 void Store::add_operator_token(const std::string& key_hash, std::int64_t now)
@@ -81,6 +94,38 @@ std::optional<Creator> Store::find_creator(std::int64_t account, const std::stri
     return creator_row(*db_.connection(), account, id);
 }
 
+DraftingInputs Store::drafting_inputs(std::int64_t account, const std::string& creator_id, const std::string& fan_id,
+                                      int example_limit)
+{
+    DraftingInputs in;
+    db_.read([&](Connection& c) {
+        Rows row = c.run(
+            "SELECT c.id, c.name, c.niche, c.voice_traits, c.banned_words, c.notes, c.confidence_multiplier, "
+            "f.fan_id, COALESCE(f.display_name, ''), f.last_message_at, f.message_count, f.ppv_requests "
+            "FROM creators c LEFT JOIN fans f ON f.account_id = c.account_id AND f.creator_id = c.id AND f.fan_id = $3 "
+            "WHERE c.account_id = $1 AND c.id = $2",
+            {account, creator_id, fan_id});
+        if (!row.next())
+            return;
+        in.creator = read_creator(row);
+        if (!row.is_null(7))
+            in.fan = Fan{row.text(7), row.text(8), row.integer(9), row.integer(10), row.integer(11)};
+        Rows own = c.run(
+            "SELECT edited_text FROM feedback WHERE account_id = $1 AND creator_id = $2 AND action = 'edit' "
+            "AND edited_text IS NOT NULL ORDER BY id DESC LIMIT $3",
+            {account, creator_id, example_limit});
+        while (own.next())
+            in.own_replies.push_back(own.text(0));
+        Rows picked = c.run(
+            "SELECT chosen_text FROM feedback WHERE account_id = $1 AND creator_id = $2 AND action = 'approve' "
+            "AND chosen_text IS NOT NULL GROUP BY chosen_text ORDER BY MAX(id) DESC LIMIT $3",
+            {account, creator_id, example_limit});
+        while (picked.next())
+            in.picked_replies.push_back(picked.text(0));
+    });
+    return in;
+}
+
 Creator Store::save_creator(std::int64_t account, const Creator& profile, std::int64_t now)
 {
     Creator saved;
@@ -98,26 +143,47 @@ Creator Store::save_creator(std::int64_t account, const Creator& profile, std::i
     return saved;
 }
 
-std::map<std::string, std::string> Store::settings()
+namespace {
+
+std::map<std::string, std::string> all_settings(Connection& c)
 {
-    Rows q = db_.connection()->run("SELECT key, value FROM settings");
+    Rows q = c.run("SELECT key, value FROM settings");
     std::map<std::string, std::string> out;
     while (q.next())
         out.emplace(q.text(0), q.text(1));
     return out;
 }
 
-void Store::set_settings(const std::vector<std::pair<std::string, std::optional<std::string>>>& values)
+}  // namespace
+
+std::map<std::string, std::string> Store::settings()
 {
-    db_.write([&](Connection& c) {
-        for (const auto& [key, value] : values) {
+    return all_settings(*db_.connection());
+}
+
+std::map<std::string, std::string> Store::set_settings(const SettingValues& values, const SettingValues& first)
+{
+    const auto put = [](Connection& c, const SettingValues& settings) {
+        for (const auto& [key, value] : settings) {
             if (value)
                 c.run("INSERT INTO settings(key, value) VALUES($1, $2) ON CONFLICT(key) DO UPDATE SET value = excluded.value",
-                       {key, *value});
+                      {key, *value});
             else
                 c.run("DELETE FROM settings WHERE key = $1", {key});
         }
+    };
+    std::map<std::string, std::string> after;
+    db_.write([&](Connection& c) {
+        // A concurrent first save waits on this insert and then finds the key stored, so
+        // only one of them writes what applied before.
+        if (!first.empty() && c.run("INSERT INTO settings(key, value) VALUES($1, $2) ON CONFLICT(key) DO NOTHING RETURNING key",
+                                    {first.front().first, first.front().second.value_or("")})
+                                  .next())
+            put(c, SettingValues(first.begin() + 1, first.end()));
+        put(c, values);
+        after = all_settings(c);
     });
+    return after;
 }
 
 }  // namespace pb::service

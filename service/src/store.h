@@ -6,7 +6,9 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <shared_mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace pb::service {
@@ -33,6 +35,21 @@ struct Fan {
     std::int64_t message_count = 0;
     std::int64_t ppv_requests = 0;
 };
+
+// What drafting a reply to one fan reads, read together (on SQLite, from one snapshot).
+struct DraftingInputs {
+    // None when the account has no creator by that id.
+    std::optional<Creator> creator;
+    // None before the fan's first message.
+    std::optional<Fan> fan;
+    // The replies the chatter wrote instead of a draft, newest first.
+    std::vector<std::string> own_replies;
+    // The drafts the chatter approved and sent, newest first, each once.
+    std::vector<std::string> picked_replies;
+};
+
+// Settings to write: a value sets the key, none removes it.
+using SettingValues = std::vector<std::pair<std::string, std::optional<std::string>>>;
 
 struct NewSuggestion {
     std::string id;
@@ -118,16 +135,13 @@ public:
     Creator save_creator(std::int64_t account, const Creator& profile, std::int64_t now);
 
     // Suggestions, feedback, stats.
-    std::optional<Fan> find_fan(std::int64_t account, const std::string& creator_id, const std::string& fan_id);
+    DraftingInputs drafting_inputs(std::int64_t account, const std::string& creator_id, const std::string& fan_id,
+                                   int example_limit);
     void record_suggestion(std::int64_t account, const NewSuggestion& suggestion, std::int64_t now);
     std::optional<SuggestionRef> find_suggestion(std::int64_t account, const std::string& id);
     // Records the feedback and returns the creator's new calibration multiplier.
     double record_feedback(std::int64_t account, const NewFeedback& feedback, std::int64_t now);
     Stats stats(std::int64_t account, const std::string& creator_id, std::int64_t now);
-    // The replies the chatter wrote instead of a draft, newest first.
-    std::vector<std::string> own_replies(std::int64_t account, const std::string& creator_id, int limit);
-    // The drafts the chatter approved and sent, newest first, each once.
-    std::vector<std::string> picked_replies(std::int64_t account, const std::string& creator_id, int limit);
 
     // Win-back drips.
     std::vector<Drip> pending_drips(std::int64_t account, const std::string& creator_id);
@@ -139,11 +153,20 @@ public:
 
     // Service settings (the provider).
     std::map<std::string, std::string> settings();
-    // All at once; an empty value removes the key.
-    void set_settings(const std::vector<std::pair<std::string, std::optional<std::string>>>& values);
+    // Writes `values` all at once; an empty value removes the key. `first` is written before
+    // them only by the change that stores its first key (which must be absent until then):
+    // what applied before anything was saved, kept by the first save alone even when several
+    // run at once. Answers every setting as it stands once written, read in the same
+    // transaction.
+    std::map<std::string, std::string> set_settings(const SettingValues& values, const SettingValues& first = {});
 
 private:
     Database db_;
+    // Keys found so far. A key's owner never changes and no key is ever removed, so once
+    // found it needs no further read; an unknown key is looked up every time, as another
+    // instance may have just made it.
+    std::shared_mutex known_keys_mutex_;
+    std::unordered_map<std::string, KeyOwner> known_keys_;
 };
 
 }  // namespace pb::service

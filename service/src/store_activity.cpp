@@ -37,14 +37,6 @@ Outcomes outcomes(Connection& c, std::int64_t account, const std::string& creato
 // Holds the creator's row until the transaction ends, so decisions drawn from the
 // creator's other rows (calibration, dormant fans) are made one at a time across threads
 // and instances, each seeing what the one before committed.
-std::vector<std::string> first_column(Rows q)
-{
-    std::vector<std::string> out;
-    while (q.next())
-        out.push_back(q.text(0));
-    return out;
-}
-
 void lock_creator(Connection& c, std::int64_t account, const std::string& creator_id)
 {
     c.run("UPDATE creators SET updated_at = updated_at WHERE account_id = $1 AND id = $2", {account, creator_id});
@@ -80,17 +72,6 @@ Drip read_drip(const Rows& row)
 }
 
 }  // namespace
-
-std::optional<Fan> Store::find_fan(std::int64_t account, const std::string& creator_id, const std::string& fan_id)
-{
-    Rows q = db_.connection()->run(
-        "SELECT fan_id, COALESCE(display_name, ''), last_message_at, message_count, ppv_requests FROM fans "
-        "WHERE account_id = $1 AND creator_id = $2 AND fan_id = $3",
-        {account, creator_id, fan_id});
-    if (!q.next())
-        return std::nullopt;
-    return Fan{q.text(0), q.text(1), q.integer(2), q.integer(3), q.integer(4)};
-}
 
 void Store::record_suggestion(std::int64_t account, const NewSuggestion& s, std::int64_t now)
 {
@@ -157,22 +138,6 @@ Stats Store::stats(std::int64_t account, const std::string& creator_id, std::int
         s.approve_rate = static_cast<double>(o.approved) / static_cast<double>(s.total);
     }
     return s;
-}
-
-std::vector<std::string> Store::own_replies(std::int64_t account, const std::string& creator_id, int limit)
-{
-    return first_column(db_.connection()->run(
-        "SELECT edited_text FROM feedback WHERE account_id = $1 AND creator_id = $2 AND action = 'edit' "
-        "AND edited_text IS NOT NULL ORDER BY id DESC LIMIT $3",
-        {account, creator_id, limit}));
-}
-
-std::vector<std::string> Store::picked_replies(std::int64_t account, const std::string& creator_id, int limit)
-{
-    return first_column(db_.connection()->run(
-        "SELECT chosen_text FROM feedback WHERE account_id = $1 AND creator_id = $2 AND action = 'approve' "
-        "AND chosen_text IS NOT NULL GROUP BY chosen_text ORDER BY MAX(id) DESC LIMIT $3",
-        {account, creator_id, limit}));
 }
 
 std::vector<Drip> Store::pending_drips(std::int64_t account, const std::string& creator_id)

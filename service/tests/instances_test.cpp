@@ -129,6 +129,39 @@ TEST_F(Instances, FirstLoginsAtOnceShareOneOperatorAccount)
         EXPECT_EQ(b.get("/creators/shared", token).status, 200);
 }
 
+// Operators changing different provider fields at once, through both instances: each
+// change stays, as none rewrites a field it was not sent (a read-modify-write of the whole
+// settings would put back another thread's field as it was read).
+TEST_F(Instances, ConcurrentConfigChangesOfDifferentFieldsAreAllKept)
+{
+    const std::string token = a.post("/login", Json{{"password", "operator pw"}}).body["token"];
+    struct Field {
+        const char* name;
+        std::function<Json(int)> sent;
+        std::function<Json(int)> seen;
+    };
+    const Field fields[] = {
+        {"base_url", [](int i) { return Json("http://127.0.0.1:1/v" + std::to_string(i)); }, nullptr},
+        {"model", [](int i) { return Json("model-" + std::to_string(i)); }, nullptr},
+        {"timeout_ms", [](int i) { return Json(1000 + i); }, nullptr},
+        {"api_key", [](int i) { return Json("sk-provider-key-" + std::to_string(1000 + i)); },
+         [](int i) { return Json("…" + std::to_string(1000 + i)); }},
+    };
+    constexpr int rounds = 25;
+    together(4, [&](int t) {
+        const Field& f = fields[t];
+        const auto seen = f.seen ? f.seen : f.sent;
+        for (int i = 0; i < rounds; ++i) {
+            ASSERT_EQ(instance(t).post("/config", Json{{f.name, f.sent(i)}}, token).status, 200);
+            // Only this thread writes this field: whichever instance answers, it is as sent.
+            ASSERT_EQ(instance(t + 1).get("/config", token).body["provider"][f.name], seen(i)) << f.name << " " << i;
+        }
+    });
+    const Json provider = b.get("/config", token).body["provider"];
+    for (const Field& f : fields)
+        EXPECT_EQ(provider[f.name], (f.seen ? f.seen : f.sent)(rounds - 1)) << f.name;
+}
+
 TEST_F(Instances, AnInstanceWithAnotherSealingKeyDoesNotStart)
 {
     const std::string token = a.post("/login", Json{{"password", "operator pw"}}).body["token"];

@@ -355,7 +355,12 @@ TEST(ProviderStartUp, AppliesUntilConfigSaves)
     EXPECT_EQ(provider.requests().back().authorization, "Bearer sk-from-env-5555");
 
     ASSERT_EQ(svc.post("/config", Json{{"base_url", nullptr}}, token).status, 200);
-    EXPECT_EQ(svc.get("/config", token).body["origin"], "config");
+    const Reply saved = svc.get("/config", token);
+    EXPECT_EQ(saved.body["origin"], "config");
+    // The first save writes only what it changes over the start-up values.
+    EXPECT_EQ(saved.body["provider"]["model"], "start-model");
+    EXPECT_EQ(saved.body["provider"]["api_key"], "…5555");
+    EXPECT_EQ(saved.body["provider"]["timeout_ms"], 2000);
     EXPECT_EQ(suggest().body["variants"][0]["source"], "offline");
     EXPECT_EQ(provider.requests().size(), 1u);
 }
@@ -370,7 +375,7 @@ TEST(ProviderConfigStorage, KeyIsSealedAtRestAndReadBack)
         std::string key = db.key();
         SecretBox box(key);
         ProviderConfig config(store, box);
-        config.replace({"https://api.example.com/v1", "m", "sk-very-secret-provider-key", 5000});
+        config.change({"https://api.example.com/v1", "m", "sk-very-secret-provider-key", 5000});
     }
     Database raw(url, 1);
     Rows stored = raw.connection()->run("SELECT key, value FROM settings");

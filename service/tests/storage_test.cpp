@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace pb::service::testing {
 namespace {
 
@@ -85,6 +88,43 @@ TEST(Storage, ValuesArriveAsTheyWereSent)
         EXPECT_EQ(store.find_creator(account, text)->notes, text);
     }
     EXPECT_EQ(store.list_creators(account).size(), std::size(texts));
+}
+
+// Writes from many threads at once share commits on SQLite; one that throws undoes only
+// its own rows, and its caller alone gets the error.
+TEST(Storage, AFailedWriteUndoesOnlyItself)
+{
+    TestDatabase db;
+    Store store(parse_database_url(db.url()), 1);
+    Database raw(parse_database_url(db.url()), 8);
+    constexpr int threads = 8;
+    constexpr int per_thread = 40;
+    std::atomic<int> refused{0};
+    std::vector<std::thread> writing;
+    for (int t = 0; t < threads; ++t)
+        writing.emplace_back([&, t] {
+            for (int i = 0; i < per_thread; ++i) {
+                const int n = t * per_thread + i;
+                try {
+                    raw.write([n](Connection& c) {
+                        c.run("INSERT INTO settings(key, value) VALUES($1, 'v')", {"k" + std::to_string(n)});
+                        if (n % 5 == 0)
+                            throw std::runtime_error("refused");
+                    });
+                } catch (const std::runtime_error& e) {
+                    EXPECT_EQ(std::string(e.what()), "refused");
+                    EXPECT_EQ(n % 5, 0);
+                    ++refused;
+                }
+            }
+        });
+    for (std::thread& t : writing)
+        t.join();
+    EXPECT_EQ(refused, threads * per_thread / 5);
+    Rows kept = raw.connection()->run("SELECT key FROM settings");
+    EXPECT_EQ(kept.size(), static_cast<std::size_t>(threads * per_thread - refused));
+    while (kept.next())
+        EXPECT_NE(std::stoi(kept.text(0).substr(1)) % 5, 0) << kept.text(0);
 }
 
 TEST(Storage, HealthSaysWhenTheDatabaseIsOutOfReach)
