@@ -192,9 +192,16 @@ CREATE UNIQUE INDEX one_operator_account ON accounts(is_operator) WHERE is_opera
 CREATE UNIQUE INDEX one_pending_drip_per_fan ON drips(account_id, creator_id, fan_id) WHERE status = 'pending';
 )sql";
 
+// Every draft reads a creator's newest edits and approvals as examples of the voice: found
+// by action and id, so the read stays as short as the examples however long the history.
+const char* const example_index = R"sql(
+CREATE INDEX feedback_examples ON feedback(account_id, creator_id, action, id);
+)sql";
+
 const Migration migrations[] = {
     {1, sqlite_tables, postgresql_tables},
     {2, single_rows, single_rows},
+    {3, example_index, example_index},
 };
 
 // Any constant of our own: the advisory lock that serialises migrating instances.

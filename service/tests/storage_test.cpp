@@ -60,7 +60,8 @@ TEST(Storage, AnUnversionedSqliteDatabaseIsUpgradedInPlace)
         account = store.create_account("old", "hash-of-an-old-key", 1);
         Database raw(url, 1);
         raw.connection()->run_script(
-            "DROP TABLE schema_migrations; DROP INDEX one_operator_account; DROP INDEX one_pending_drip_per_fan;");
+            "DROP TABLE schema_migrations; DROP INDEX one_operator_account; DROP INDEX one_pending_drip_per_fan; "
+            "DROP INDEX feedback_examples;");
     }
     Store store(url, 1);
     EXPECT_EQ(versions(db), all_versions());
