@@ -59,7 +59,13 @@ Json suggest(const httplib::Request& req, ApiContext& a)
     if (fan_message.empty())
         bad_request("fan_message is empty");
     const int n = static_cast<int>(optional_integer(body, "n", 1, 5).value_or(3));
-    DraftingInputs in = a.store.drafting_inputs(owner.account_id, *creator_id, fan_id, 3);
+    // The suggestion is recorded below; announcing it lets one commit take it with others'.
+    const auto recording = a.store.expect_write();
+    ProviderSettings provider;
+    DraftingInputs in = a.store.drafting_inputs(owner.account_id, *creator_id, fan_id, [&](const auto& settings) {
+        provider = a.provider.from_stored(settings);
+        return provider.configured() ? 3 : 0;
+    });
     if (!in.creator)
         not_found("creator not found: " + *creator_id);
     const Creator& creator = *in.creator;
@@ -67,7 +73,7 @@ Json suggest(const httplib::Request& req, ApiContext& a)
     const bool paid = classify(fan_message) == Intent::paid_content;
     const Fan fan = fan_with_message(in.fan, fan_id, paid);
     const DraftResult result = a.drafter.draft(
-        {creator, fan_message, n, fan, std::move(in.own_replies), std::move(in.picked_replies)});
+        {creator, fan_message, n, fan, std::move(in.own_replies), std::move(in.picked_replies)}, provider);
     const double confidence =
         rounded(std::clamp(result.draft.base_confidence * creator.confidence_multiplier, 0.01, 0.99));
 

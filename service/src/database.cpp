@@ -100,6 +100,13 @@ void Database::write(const std::function<void(Connection&)>& work)
     tx.commit();
 }
 
+std::unique_ptr<SqliteWriter::Expected> Database::expect_write()
+{
+    if (!sqlite_writer_)
+        return nullptr;
+    return std::make_unique<SqliteWriter::Expected>(*sqlite_writer_);
+}
+
 void Database::give_back(std::unique_ptr<Connection> c)
 {
     {

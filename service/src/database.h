@@ -57,6 +57,10 @@ public:
     // one shared with the writes queued beside it); throws what work threw (its writes
     // undone) or why the commit failed.
     void write(const std::function<void(Connection&)>& work);
+    // Announces a write the caller will make soon, held until then: on SQLite, a commit
+    // waits a moment for announced writes so they share it. Nothing on PostgreSQL, which
+    // commits concurrent writers side by side.
+    std::unique_ptr<SqliteWriter::Expected> expect_write();
     Dialect dialect() const { return url_.dialect; }
     // True when a connection answers a trivial query now.
     bool reachable();

@@ -32,19 +32,18 @@ std::vector<std::string> usable_replies(const VoiceProfile& voice, const std::ve
     return out;
 }
 
-Drafter::Drafter(const ProviderConfig& config, LogSink log) : config_(config), log_(std::move(log)) {}
+Drafter::Drafter(LogSink log) : log_(std::move(log)) {}
 
-DraftResult Drafter::draft(const DraftRequest& request) const
+DraftResult Drafter::draft(const DraftRequest& request, const ProviderSettings& provider) const
 {
     const Creator& creator = request.creator;
     const int n = request.n;
     const Draft offline = compose(creator, request.fan_message, n, request.fan);
     DraftResult result{offline, std::vector<DraftSource>(offline.variants.size(), DraftSource::offline)};
-    const ProviderSettings settings = config_.current();
-    if (!settings.configured())
+    if (!provider.configured())
         return result;
 
-    const ProviderAnswer answer = ask_provider(settings, draft_prompt(request, offline));
+    const ProviderAnswer answer = ask_provider(provider, draft_prompt(request, offline));
     std::vector<std::string> replies =
         usable_replies(parse_voice(creator.voice_traits, creator.banned_words), answer.replies, n);
     if (replies.empty()) {

@@ -32,12 +32,12 @@ std::vector<std::string> usable_replies(const VoiceProfile& voice, const std::ve
 // covers every failure and fills up a short answer, so /suggest always has its variants.
 class Drafter {
 public:
-    Drafter(const ProviderConfig& config, LogSink log);
+    explicit Drafter(LogSink log);
 
-    DraftResult draft(const DraftRequest& request) const;
+    // provider: the settings read with the request's other inputs.
+    DraftResult draft(const DraftRequest& request, const ProviderSettings& provider) const;
 
 private:
-    const ProviderConfig& config_;
     LogSink log_;
 };
 

@@ -32,6 +32,8 @@ public:
     ProviderConfig(Store& store, const SecretBox& box, ProviderSettings start_up = {});
 
     ProviderSettings current() const;
+    // The same from settings rows already read (with other reads, in one snapshot).
+    ProviderSettings from_stored(const std::map<std::string, std::string>& stored) const;
     // Where current() comes from: "config", "start-up", or "none" when nothing is set.
     std::string_view origin() const;
     // Writes only the changed fields, so changes made at once through several instances
@@ -40,8 +42,6 @@ public:
     ProviderSettings change(const ProviderChange& change);
 
 private:
-    ProviderSettings from_stored(const std::map<std::string, std::string>& stored) const;
-
     Store& store_;
     const SecretBox& box_;
     ProviderSettings start_up_;

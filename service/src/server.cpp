@@ -74,7 +74,7 @@ struct Service::Parts {
           key(sealing_key(o, data_dir)),
           box(key),
           provider(store, box, std::move(o.provider)),
-          drafter(provider, log),
+          drafter(log),
           password(o.operator_password.empty() ? PasswordHash() : PasswordHash(o.operator_password)),
           api{store, *clock, provider, drafter, password, log}
     {

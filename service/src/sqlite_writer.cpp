@@ -1,57 +1,55 @@
 #include "sqlite_writer.h"
 
 namespace pb::service {
-namespace {
 
-template <typename T>
-void set(std::atomic<T>& a, T value)
+SqliteWriter::Expected::Expected(SqliteWriter& writer) : writer_(writer)
 {
-    a.store(value);
-    a.notify_one();
+    std::lock_guard lock(writer_.mutex_);
+    ++writer_.expected_;
 }
 
-}  // namespace
+SqliteWriter::Expected::~Expected()
+{
+    {
+        std::lock_guard lock(writer_.mutex_);
+        --writer_.expected_;
+    }
+    writer_.queue_changed_.notify_one();
+}
 
 void SqliteWriter::write(const Work& work)
 {
-    const auto mine = std::make_shared<Pending>(work);
-    {
-        std::lock_guard lock(mutex_);
-        queued_.push_back(mine);
+    Pending mine(work);
+    std::unique_lock lock(mutex_);
+    queued_.push_back(&mine);
+    queue_changed_.notify_one();
+    while (!mine.done) {
         if (!committing_) {
             committing_ = true;
-            mine->turn = Turn::commit;
+            commit_queued(lock);
+        } else {
+            group_done_.wait(lock);
         }
     }
-    // Each writer is woken once: when its group is committed, or when it is its turn to
-    // commit the writes that queued while another group was committed.
-    mine->turn.wait(Turn::waiting);
-    if (mine->turn == Turn::commit)
-        commit_queued();
-    if (mine->error)
-        std::rethrow_exception(mine->error);
+    if (mine.error)
+        std::rethrow_exception(mine.error);
 }
 
-void SqliteWriter::commit_queued()
+void SqliteWriter::commit_queued(std::unique_lock<std::mutex>& lock)
 {
+    // Announced writes count in expected_ until they are done, so once the queue holds as
+    // many writes, none is likely still on its way (an unannounced write in the queue only
+    // ends the wait sooner).
+    queue_changed_.wait_for(lock, longest_wait, [this] { return queued_.size() >= expected_; });
     Group group;
-    {
-        std::lock_guard lock(mutex_);
-        group.swap(queued_);
-    }
+    group.swap(queued_);
+    lock.unlock();
     commit(group);
-    std::shared_ptr<Pending> next;
-    {
-        std::lock_guard lock(mutex_);
-        if (queued_.empty())
-            committing_ = false;
-        else
-            next = queued_.front();
-    }
-    for (const std::shared_ptr<Pending>& p : group)
-        set(p->turn, Turn::done);
-    if (next)
-        set(next->turn, Turn::commit);
+    lock.lock();
+    for (Pending* p : group)
+        p->done = true;
+    committing_ = false;
+    group_done_.notify_all();
 }
 
 void SqliteWriter::commit(const Group& group) noexcept
@@ -67,7 +65,7 @@ void SqliteWriter::commit(const Group& group) noexcept
             tx.commit();
             return;
         }
-        for (const std::shared_ptr<Pending>& p : group) {
+        for (Pending* p : group) {
             c.run("SAVEPOINT one_write");
             try {
                 p->work(c);
@@ -81,7 +79,7 @@ void SqliteWriter::commit(const Group& group) noexcept
         }
         tx.commit();
     } catch (...) {
-        for (const std::shared_ptr<Pending>& p : group) {
+        for (Pending* p : group) {
             if (!p->error)
                 p->error = std::current_exception();
         }

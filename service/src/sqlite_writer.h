@@ -2,7 +2,9 @@
 
 #include "sql.h"
 
-#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -12,15 +14,33 @@
 namespace pb::service {
 
 // The process's one SQLite writer, committing in groups. SQLite takes one writer at a
-// time and every commit costs the same syscalls however little it holds, so writes that
-// arrive while a commit is under way queue, and the first of them commits all that queued
-// meanwhile in one transaction. Each write runs in a savepoint of its own: one that fails
-// undoes only itself. A write returns only after the commit that holds it, so nothing a
-// request was told is saved can be lost to a crash of the process.
+// time, and each commit costs the same whatever it holds: the log's page writes and
+// locks, and every reader connection's page cache, which a commit makes stale. So writes
+// queue while a commit is under way, and the first of them commits all that queued in one
+// transaction. Requests that announced a write (expect()) are waited for, a moment at
+// most, so writes that arrive together share a commit instead of taking one each. Each
+// write runs in a savepoint of its own: one that fails undoes only itself. A write returns
+// only after the commit that holds it, so nothing a request was told is saved can be lost
+// to a crash of the process.
 class SqliteWriter {
 public:
     using Work = std::function<void(Connection&)>;
     using Opener = std::function<std::unique_ptr<Connection>()>;
+
+    // The longest a commit waits for announced writes to queue.
+    static constexpr std::chrono::microseconds longest_wait{2000};
+
+    // A write its holder will make before letting it go; it may also make none.
+    class Expected {
+    public:
+        explicit Expected(SqliteWriter& writer);
+        ~Expected();
+        Expected(const Expected&) = delete;
+        Expected& operator=(const Expected&) = delete;
+
+    private:
+        SqliteWriter& writer_;
+    };
 
     // open: the writer's connection, opened at its first write (and again after a failure
     // to open). Only this connection of the process writes, so its page cache stays valid
@@ -31,26 +51,31 @@ public:
     void write(const Work& work);
 
 private:
-    enum class Turn { waiting, commit, done };
-    // Shared by the writer and whoever commits for it, so either may be the last to let go.
     struct Pending {
         explicit Pending(const Work& w) : work(w) {}
         const Work& work;
         std::exception_ptr error;
-        std::atomic<Turn> turn{Turn::waiting};
+        bool done = false;
     };
-    using Group = std::vector<std::shared_ptr<Pending>>;
+    using Group = std::vector<Pending*>;
 
-    // Commits every queued write, then hands the next queued writer its turn to commit.
-    void commit_queued();
+    // Waits for the announced writes (a moment at most), commits every queued write, then
+    // frees the turn for the next queued writer, if any.
+    void commit_queued(std::unique_lock<std::mutex>& lock);
     // Runs the group's work and commits it; records each write's failure in its entry.
     void commit(const Group& group) noexcept;
 
     Opener open_;
     std::unique_ptr<Connection> connection_;
     std::mutex mutex_;
+    // Wakes the committing writer: a write queued, or an announced one was let go.
+    std::condition_variable queue_changed_;
+    // Wakes the waiting writers: a group is committed, and the turn to commit is free.
+    std::condition_variable group_done_;
     Group queued_;
     bool committing_ = false;
+    // Writes announced and not yet let go (queued ones included).
+    std::size_t expected_ = 0;
 };
 
 }  // namespace pb::service

@@ -23,6 +23,15 @@ std::optional<Creator> creator_row(Connection& c, std::int64_t account, const st
     return read_creator(row);
 }
 
+std::map<std::string, std::string> all_settings(Connection& c)
+{
+    Rows q = c.run("SELECT key, value FROM settings");
+    std::map<std::string, std::string> out;
+    while (q.next())
+        out.emplace(q.text(0), q.text(1));
+    return out;
+}
+
 }  // namespace
 
 Store::Store(const DatabaseUrl& url, std::size_t connections) : db_(url, connections)
@@ -95,7 +104,7 @@ std::optional<Creator> Store::find_creator(std::int64_t account, const std::stri
 }
 
 DraftingInputs Store::drafting_inputs(std::int64_t account, const std::string& creator_id, const std::string& fan_id,
-                                      int example_limit)
+                                      const ExampleLimit& example_limit)
 {
     DraftingInputs in;
     db_.read([&](Connection& c) {
@@ -110,16 +119,20 @@ DraftingInputs Store::drafting_inputs(std::int64_t account, const std::string& c
         in.creator = read_creator(row);
         if (!row.is_null(7))
             in.fan = Fan{row.text(7), row.text(8), row.integer(9), row.integer(10), row.integer(11)};
+        in.settings = all_settings(c);
+        const int examples = example_limit(in.settings);
+        if (examples <= 0)
+            return;
         Rows own = c.run(
             "SELECT edited_text FROM feedback WHERE account_id = $1 AND creator_id = $2 AND action = 'edit' "
             "AND edited_text IS NOT NULL ORDER BY id DESC LIMIT $3",
-            {account, creator_id, example_limit});
+            {account, creator_id, examples});
         while (own.next())
             in.own_replies.push_back(own.text(0));
         Rows picked = c.run(
             "SELECT chosen_text FROM feedback WHERE account_id = $1 AND creator_id = $2 AND action = 'approve' "
             "AND chosen_text IS NOT NULL GROUP BY chosen_text ORDER BY MAX(id) DESC LIMIT $3",
-            {account, creator_id, example_limit});
+            {account, creator_id, examples});
         while (picked.next())
             in.picked_replies.push_back(picked.text(0));
     });
@@ -142,19 +155,6 @@ Creator Store::save_creator(std::int64_t account, const Creator& profile, std::i
     });
     return saved;
 }
-
-namespace {
-
-std::map<std::string, std::string> all_settings(Connection& c)
-{
-    Rows q = c.run("SELECT key, value FROM settings");
-    std::map<std::string, std::string> out;
-    while (q.next())
-        out.emplace(q.text(0), q.text(1));
-    return out;
-}
-
-}  // namespace
 
 std::map<std::string, std::string> Store::settings()
 {

@@ -46,7 +46,13 @@ struct DraftingInputs {
     std::vector<std::string> own_replies;
     // The drafts the chatter approved and sent, newest first, each once.
     std::vector<std::string> picked_replies;
+    // The service's settings (the provider).
+    std::map<std::string, std::string> settings;
 };
+
+// How many own and picked replies a draft quotes, decided from the settings read first:
+// none when no model will see them.
+using ExampleLimit = std::function<int(const std::map<std::string, std::string>& settings)>;
 
 // Settings to write: a value sets the key, none removes it.
 using SettingValues = std::vector<std::pair<std::string, std::optional<std::string>>>;
@@ -135,8 +141,10 @@ public:
     Creator save_creator(std::int64_t account, const Creator& profile, std::int64_t now);
 
     // Suggestions, feedback, stats.
+    // Announces the write a request will make soon (see Database::expect_write).
+    std::unique_ptr<SqliteWriter::Expected> expect_write() { return db_.expect_write(); }
     DraftingInputs drafting_inputs(std::int64_t account, const std::string& creator_id, const std::string& fan_id,
-                                   int example_limit);
+                                   const ExampleLimit& example_limit);
     void record_suggestion(std::int64_t account, const NewSuggestion& suggestion, std::int64_t now);
     std::optional<SuggestionRef> find_suggestion(std::int64_t account, const std::string& id);
     // Records the feedback and returns the creator's new calibration multiplier.

@@ -14,15 +14,57 @@ bool is_space(unsigned char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
 
+char lower_ascii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool same_word(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (lower_ascii(a[i]) != lower_ascii(b[i]))
+            return false;
+    }
+    return true;
+}
+
+// The word of text at or after `at`, as written; empty past the last one. Phrases are
+// matched word by word in place: the composer tries dozens of cues per message, and
+// copying each into a list of words cost more than the match.
+std::string_view next_word(std::string_view text, std::size_t& at)
+{
+    while (at < text.size() && !is_word_byte(static_cast<unsigned char>(text[at])))
+        ++at;
+    const std::size_t begin = at;
+    while (at < text.size() && is_word_byte(static_cast<unsigned char>(text[at])))
+        ++at;
+    return text.substr(begin, at - begin);
+}
+
+// Whether every word of the phrase (at least one) comes from `next` in order.
+template <typename NextWord>
+bool phrase_follows(std::string_view phrase, NextWord next)
+{
+    std::size_t at = 0;
+    std::string_view p = next_word(phrase, at);
+    if (p.empty())
+        return false;
+    for (; !p.empty(); p = next_word(phrase, at)) {
+        if (!same_word(next(), p))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::string to_lower_ascii(std::string_view text)
 {
     std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
+    for (char& c : out)
+        c = lower_ascii(c);
     return out;
 }
 
@@ -57,40 +99,38 @@ std::vector<std::string> split_list(std::string_view text)
 std::vector<std::string> words(std::string_view text)
 {
     std::vector<std::string> out;
-    std::string current;
-    for (const char c : text) {
-        if (is_word_byte(static_cast<unsigned char>(c))) {
-            current += c;
-        } else if (!current.empty()) {
-            out.push_back(to_lower_ascii(current));
-            current.clear();
-        }
-    }
-    if (!current.empty())
-        out.push_back(to_lower_ascii(current));
+    std::size_t at = 0;
+    for (std::string_view w = next_word(text, at); !w.empty(); w = next_word(text, at))
+        out.push_back(to_lower_ascii(w));
     return out;
 }
 
 std::size_t word_count(std::string_view text)
 {
-    return words(text).size();
+    std::size_t count = 0;
+    std::size_t at = 0;
+    while (!next_word(text, at).empty())
+        ++count;
+    return count;
 }
 
 bool contains_phrase(std::string_view text, std::string_view phrase)
 {
-    return contains_phrase(words(text), phrase);
+    for (std::size_t at = 0;;) {
+        std::size_t from = at;
+        if (next_word(text, at).empty())
+            return false;
+        if (phrase_follows(phrase, [&] { return next_word(text, from); }))
+            return true;
+    }
 }
 
-bool contains_phrase(const std::vector<std::string>& haystack, std::string_view phrase)
+bool contains_phrase(const std::vector<std::string>& text_words, std::string_view phrase)
 {
-    const std::vector<std::string> needle = words(phrase);
-    if (needle.empty() || needle.size() > haystack.size())
-        return false;
-    for (std::size_t i = 0; i + needle.size() <= haystack.size(); ++i) {
-        bool match = true;
-        for (std::size_t j = 0; j < needle.size() && match; ++j)
-            match = haystack[i + j] == needle[j];
-        if (match)
+    for (std::size_t i = 0; i < text_words.size(); ++i) {
+        std::size_t next = i;
+        const auto word = [&] { return next < text_words.size() ? std::string_view(text_words[next++]) : std::string_view(); };
+        if (phrase_follows(phrase, word))
             return true;
     }
     return false;

@@ -20,6 +20,41 @@ Creator creator(const std::string& traits, const std::string& banned = "", const
 const Fan new_fan{"f", "", 0, 1, 0};
 const Fan regular_fan{"f", "", 0, 12, 0};
 
+TEST(Text, MatchesWholeWordsAndPhrasesWithoutRegardToCase)
+{
+    struct Case {
+        const char* text;
+        const char* phrase;
+        bool found;
+        std::size_t words;  // of the text
+    };
+    const Case cases[] = {
+        {"Send me a PIC please", "pic", true, 5},
+        {"send me a picture", "pic", false, 4},
+        {"oh snap!", "snap", true, 2},
+        {"add me on snapchat", "snap", false, 4},
+        {"are you free tonight?", "Free Tonight", true, 4},
+        {"free... tonight", "free tonight", true, 2},
+        {"tonight free", "free tonight", false, 2},
+        {"free free tonight", "free tonight", true, 3},
+        {"you're sweet", "you're", true, 2},
+        {"je t'aime chérie", "chérie", true, 3},
+        {"chéri", "chérie", false, 1},
+        {"hi", "hi there", false, 1},
+        {"", "hi", false, 0},
+        {"hi", "", false, 1},
+        {"hi", " ?! ", false, 1},
+        {"  ...  ", "hi", false, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(contains_phrase(c.text, c.phrase), c.found) << c.text << " / " << c.phrase;
+        EXPECT_EQ(contains_phrase(words(c.text), c.phrase), c.found) << c.text << " / " << c.phrase;
+        EXPECT_EQ(word_count(c.text), c.words) << c.text;
+        EXPECT_EQ(words(c.text).size(), c.words) << c.text;
+    }
+    EXPECT_EQ(words("Hey YOU, it's 9PM"), (std::vector<std::string>{"hey", "you", "it's", "9pm"}));
+}
+
 TEST(Classify, RecognisesTheKindsOfFanMessage)
 {
     struct Case {

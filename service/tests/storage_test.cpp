@@ -106,6 +106,11 @@ TEST(Storage, AFailedWriteUndoesOnlyItself)
         writing.emplace_back([&, t] {
             for (int i = 0; i < per_thread; ++i) {
                 const int n = t * per_thread + i;
+                // Announced ahead, as requests do, so writes share commits; some announced
+                // writes never come and must not hold up the others.
+                const auto announced = raw.expect_write();
+                if (n % 7 == 3)
+                    continue;
                 try {
                     raw.write([n](Connection& c) {
                         c.run("INSERT INTO settings(key, value) VALUES($1, 'v')", {"k" + std::to_string(n)});
@@ -121,9 +126,15 @@ TEST(Storage, AFailedWriteUndoesOnlyItself)
         });
     for (std::thread& t : writing)
         t.join();
-    EXPECT_EQ(refused, threads * per_thread / 5);
+    int made = 0;
+    int refusals = 0;
+    for (int n = 0; n < threads * per_thread; ++n) {
+        made += n % 7 == 3 ? 0 : 1;
+        refusals += n % 7 != 3 && n % 5 == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(refused, refusals);
     Rows kept = raw.connection()->run("SELECT key FROM settings");
-    EXPECT_EQ(kept.size(), static_cast<std::size_t>(threads * per_thread - refused));
+    EXPECT_EQ(kept.size(), static_cast<std::size_t>(made - refusals));
     while (kept.next())
         EXPECT_NE(std::stoi(kept.text(0).substr(1)) % 5, 0) << kept.text(0);
 }
