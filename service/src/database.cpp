@@ -36,7 +36,8 @@ Database::Database(const DatabaseUrl& url, std::size_t max_connections)
     ++open_count_;
     idle_.push_back(std::move(first));
     if (url_.dialect == Dialect::sqlite)
-        sqlite_writer_ = std::make_unique<SqliteWriter>([this] { return open(); });
+        sqlite_writer_ = std::make_unique<SqliteWriter>(
+            [file = url_.sqlite_file] { return std::make_unique<SqliteConnection>(file); });
 }
 
 std::unique_ptr<Connection> Database::open() const

@@ -90,6 +90,18 @@ SqliteConnection::SqliteConnection(const std::filesystem::path& file)
     // NORMAL sync with WAL: a crash of the process loses nothing committed; only a power
     // loss can drop the last transactions, and never corrupts the file.
     run_script("PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
+    sqlite3_wal_hook(db_, committed, this);
+}
+
+// In place of SQLite's automatic checkpoint, which a hook of our own turns off: the same,
+// with the length settable per connection.
+int SqliteConnection::committed(void* self, sqlite3* db, const char* name, int frames)
+{
+    auto& c = *static_cast<SqliteConnection*>(self);
+    c.log_frames_ = static_cast<std::size_t>(frames);
+    if (c.log_frames_ >= c.checkpoint_at_)
+        sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    return SQLITE_OK;
 }
 
 // Connections opening a new file together all try to switch it to WAL; SQLite answers

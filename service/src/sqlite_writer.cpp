@@ -55,34 +55,42 @@ void SqliteWriter::commit_queued(std::unique_lock<std::mutex>& lock)
 void SqliteWriter::commit(const Group& group) noexcept
 {
     try {
-        if (!connection_)
+        if (!connection_) {
             connection_ = open_();
-        Connection& c = *connection_;
+            connection_->checkpoint_at(checkpoint_now);
+        }
+        SqliteConnection& c = *connection_;
         Transaction tx(c);
-        if (group.size() == 1) {
-            // Alone in its transaction, a write needs no savepoint: a failure undoes it all.
-            group.front()->work(c);
-            tx.commit();
-            return;
-        }
-        for (Pending* p : group) {
-            c.run("SAVEPOINT one_write");
-            try {
-                p->work(c);
-            } catch (...) {
-                p->error = std::current_exception();
-                // Fails when SQLite has already rolled the whole transaction back (a full
-                // disk, an I/O error): then every write of the group fails below.
-                c.run("ROLLBACK TO one_write");
-            }
-            c.run("RELEASE one_write");
-        }
+        run_group(c, group);
         tx.commit();
+        if (c.log_frames() >= checkpoint_soon)
+            checkpointer_.request();
     } catch (...) {
         for (Pending* p : group) {
             if (!p->error)
                 p->error = std::current_exception();
         }
+    }
+}
+
+void SqliteWriter::run_group(Connection& c, const Group& group)
+{
+    if (group.size() == 1) {
+        // Alone in its transaction, a write needs no savepoint: a failure undoes it all.
+        group.front()->work(c);
+        return;
+    }
+    for (Pending* p : group) {
+        c.run("SAVEPOINT one_write");
+        try {
+            p->work(c);
+        } catch (...) {
+            p->error = std::current_exception();
+            // Fails when SQLite has already rolled the whole transaction back (a full
+            // disk, an I/O error): then every write of the group fails below.
+            c.run("ROLLBACK TO one_write");
+        }
+        c.run("RELEASE one_write");
     }
 }
 

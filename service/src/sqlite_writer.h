@@ -1,6 +1,7 @@
 #pragma once
 
-#include "sql.h"
+#include "sqlite_checkpointer.h"
+#include "sqlite_connection.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -25,10 +26,15 @@ namespace pb::service {
 class SqliteWriter {
 public:
     using Work = std::function<void(Connection&)>;
-    using Opener = std::function<std::unique_ptr<Connection>()>;
+    using Opener = std::function<std::unique_ptr<SqliteConnection>()>;
 
     // The longest a commit waits for announced writes to queue.
     static constexpr std::chrono::microseconds longest_wait{2000};
+    // The log's length at which the checkpointer is asked to copy it into the database.
+    static constexpr std::size_t checkpoint_soon = 1000;
+    // The length at which a commit copies it itself: under writes without a pause, the
+    // log only starts over after a checkpoint no commit overtakes.
+    static constexpr std::size_t checkpoint_now = 10000;
 
     // A write its holder will make before letting it go; it may also make none.
     class Expected {
@@ -43,9 +49,9 @@ public:
     };
 
     // open: the writer's connection, opened at its first write (and again after a failure
-    // to open). Only this connection of the process writes, so its page cache stays valid
-    // from one commit to the next.
-    explicit SqliteWriter(Opener open) : open_(std::move(open)) {}
+    // to open), and the checkpointer's. Only this connection of the process writes, so
+    // its page cache stays valid from one commit to the next.
+    explicit SqliteWriter(const Opener& open) : open_(open), checkpointer_(open) {}
 
     // Throws what work threw (its writes undone), or why the group's commit failed.
     void write(const Work& work);
@@ -64,9 +70,13 @@ private:
     void commit_queued(std::unique_lock<std::mutex>& lock);
     // Runs the group's work and commits it; records each write's failure in its entry.
     void commit(const Group& group) noexcept;
+    // Each write of the group in a savepoint of its own, when it is not alone; throws when
+    // the whole transaction is lost.
+    static void run_group(Connection& c, const Group& group);
 
     Opener open_;
-    std::unique_ptr<Connection> connection_;
+    std::unique_ptr<SqliteConnection> connection_;
+    SqliteCheckpointer checkpointer_;
     std::mutex mutex_;
     // Wakes the committing writer: a write queued, or an announced one was let go.
     std::condition_variable queue_changed_;
