@@ -4,6 +4,7 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace pb::service {
@@ -77,7 +78,7 @@ Json suggest(const httplib::Request& req, ApiContext& a)
     const double confidence =
         rounded(std::clamp(result.draft.base_confidence * creator.confidence_multiplier, 0.01, 0.99));
 
-    const std::string suggestion_id = random_id("sg_");
+    const std::string suggestion_id = time_ordered_id("sg_", std::chrono::system_clock::now());
     Json variants = Json::array();
     for (std::size_t i = 0; i < result.draft.variants.size(); ++i)
         variants.push_back({{"id", suggestion_id + "-" + std::to_string(i)},

@@ -30,13 +30,34 @@ std::string random_key(std::string_view prefix)
     return random_text(prefix, 32);
 }
 
+namespace {
+
+std::string hex_id(std::string_view prefix, const std::array<unsigned char, 12>& raw)
+{
+    std::array<char, 2 * 12 + 1> hex{};
+    sodium_bin2hex(hex.data(), hex.size(), raw.data(), raw.size());
+    return std::string(prefix) + hex.data();
+}
+
+}  // namespace
+
 std::string random_id(std::string_view prefix)
 {
     std::array<unsigned char, 12> raw{};
     randombytes_buf(raw.data(), raw.size());
-    std::array<char, 2 * 12 + 1> hex{};
-    sodium_bin2hex(hex.data(), hex.size(), raw.data(), raw.size());
-    return std::string(prefix) + hex.data();
+    return hex_id(prefix, raw);
+}
+
+std::string time_ordered_id(std::string_view prefix, std::chrono::system_clock::time_point now)
+{
+    const auto ms = static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count());
+    std::array<unsigned char, 12> raw{};
+    for (int i = 0; i < 6; ++i)
+        raw[static_cast<std::size_t>(i)] = static_cast<unsigned char>(ms >> (8 * (5 - i)));
+    // 48 random bits: two instances making ids in the same millisecond do not collide.
+    randombytes_buf(raw.data() + 6, 6);
+    return hex_id(prefix, raw);
 }
 
 std::string key_hash(std::string_view key)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,9 @@ void init_sodium();
 std::string random_key(std::string_view prefix);
 // Short random id for records the client addresses (suggestions, drips).
 std::string random_id(std::string_view prefix);
+// The same length, its first half the time in milliseconds: ids made one after another
+// sort together, so adding one touches the last page of their index rather than any.
+std::string time_ordered_id(std::string_view prefix, std::chrono::system_clock::time_point now);
 // BLAKE2b-256 of an API key. Keys are 256-bit random, so a fast hash is enough to make
 // a stolen database useless for authentication.
 std::string key_hash(std::string_view key);

@@ -1,4 +1,5 @@
 #include "harness.h"
+#include "keys.h"
 
 #include <gtest/gtest.h>
 
@@ -133,6 +134,21 @@ TEST_F(Suggest, UnknownPathsAndOversizedBodiesAnswerJsonErrors)
     const Reply huge = svc.post("/suggest", std::string(2 << 20, 'x'), key);
     EXPECT_EQ(huge.status, 413);
     EXPECT_EQ(huge.body["error"], "request body too large");
+}
+
+TEST(SuggestionIds, SortByTimeAndStayDistinctWithinAMillisecond)
+{
+    using namespace std::chrono;
+    const system_clock::time_point t(milliseconds(1'765'000'000'000));
+    const std::string first = time_ordered_id("sg_", t);
+    const std::string same_ms = time_ordered_id("sg_", t + microseconds(300));
+    const std::string next_ms = time_ordered_id("sg_", t + milliseconds(1));
+    const std::string next_year = time_ordered_id("sg_", t + hours(24 * 365));
+    EXPECT_EQ(first.size(), random_id("sg_").size());
+    EXPECT_NE(first, same_ms);
+    EXPECT_EQ(first.substr(0, 15), same_ms.substr(0, 15));
+    EXPECT_LT(std::max(first, same_ms), next_ms);
+    EXPECT_LT(next_ms, next_year);
 }
 
 }  // namespace
