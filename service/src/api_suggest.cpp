@@ -61,7 +61,7 @@ Json suggest(const httplib::Request& req, ApiContext& a)
         bad_request("fan_message is empty");
     const int n = static_cast<int>(optional_integer(body, "n", 1, 5).value_or(3));
     // The suggestion is recorded below; announcing it lets one commit take it with others'.
-    const auto recording = a.store.expect_write();
+    auto recording = a.store.expect_write();
     ProviderSettings provider;
     DraftingInputs in = a.store.drafting_inputs(owner.account_id, *creator_id, fan_id, [&](const auto& settings) {
         provider = a.provider.from_stored(settings);
@@ -69,6 +69,9 @@ Json suggest(const httplib::Request& req, ApiContext& a)
     });
     if (!in.creator)
         not_found("creator not found: " + *creator_id);
+    // A model takes seconds to answer; others' commits must not wait for this one meanwhile.
+    if (provider.configured())
+        recording.reset();
     const Creator& creator = *in.creator;
 
     const bool paid = classify(fan_message) == Intent::paid_content;
