@@ -28,7 +28,7 @@ void SqliteWriter::write(const Work& work)
             committing_ = true;
             commit_queued(lock);
         } else {
-            group_done_.wait(lock);
+            mine.wake.wait(lock);
         }
     }
     if (mine.error)
@@ -46,10 +46,13 @@ void SqliteWriter::commit_queued(std::unique_lock<std::mutex>& lock)
     lock.unlock();
     commit(group);
     lock.lock();
-    for (Pending* p : group)
+    for (Pending* p : group) {
         p->done = true;
+        p->wake.notify_one();
+    }
     committing_ = false;
-    group_done_.notify_all();
+    if (!queued_.empty())
+        queued_.front()->wake.notify_one();
 }
 
 void SqliteWriter::commit(const Group& group) noexcept

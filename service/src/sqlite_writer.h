@@ -62,6 +62,8 @@ private:
         const Work& work;
         std::exception_ptr error;
         bool done = false;
+        // Wakes this writer alone: its group is committed, or it is next to commit.
+        std::condition_variable wake;
     };
     using Group = std::vector<Pending*>;
 
@@ -80,8 +82,6 @@ private:
     std::mutex mutex_;
     // Wakes the committing writer: a write queued, or an announced one was let go.
     std::condition_variable queue_changed_;
-    // Wakes the waiting writers: a group is committed, and the turn to commit is free.
-    std::condition_variable group_done_;
     Group queued_;
     bool committing_ = false;
     // Writes announced and not yet let go (queued ones included).
