@@ -122,51 +122,50 @@ bool ended(qint64 pid) {
     return stat == "<absent>" || stat.mid(stat.lastIndexOf(')') + 2, 1) == "Z";
 }
 
-// Each spare notes its pid, then acts on its input: it prints how many arguments it got
-// and its input back, says something on stderr and exits 3.
-const QByteArray kEchoingSpare =
-    "echo $$ > \"$0.pid\"; printf '%s|' \"$#\"; /bin/cat; printf err >&2; exit 3\n";
+// A waiting osascript that notes its pid, then acts on its input: it prints how many
+// arguments it got and its input back, says something on stderr and exits 3.
+class SpareOsascript : public ::testing::Test {
+protected:
+    void SetUp() override {
+        bin_.add("osascript", "echo $$ > \"$0.pid\"; printf '%s|' \"$#\"; /bin/cat; printf err >&2; exit 3\n");
+        path_ = std::make_unique<ScopedEnv>("PATH", bin_.path().toUtf8());
+        scripts_.prepare();
+        first_ = written_pid(bin_.file("osascript.pid"), 0);
+        ASSERT_NE(first_, 0);
+    }
 
-TEST(SpareOsascript, RunsTheScriptOnAnOsascriptStartedBeforeAndStartsTheNext) {
-    ScriptFolder bin;
-    bin.add("osascript", kEchoingSpare);
-    ScopedEnv path("PATH", bin.path().toUtf8());
-    SpareOsascriptRunner scripts;
-    scripts.prepare();
-    const qint64 first = written_pid(bin.file("osascript.pid"), 0);
-    ASSERT_NE(first, 0);
+    ScriptFolder bin_;
+    std::unique_ptr<ScopedEnv> path_;
+    SpareOsascriptRunner scripts_;
+    qint64 first_ = 0;
+};
+
+TEST_F(SpareOsascript, RunsTheScriptOnAnOsascriptStartedBeforeAndStartsTheNext) {
     {
         // No osascript can start now: a run that works used the one started before.
         QTemporaryDir empty;
         ScopedEnv no_path("PATH", empty.path().toUtf8());
         const QString script = "tell application \"System Events\"\n  say \"hi\" -- $HOME `x`\nend tell";
-        const ScriptRun run = scripts.run(script);
+        const ScriptRun run = scripts_.run(script);
         ASSERT_TRUE(run.launched) << run.launch_error.toStdString();
         EXPECT_EQ(run.exit_status, 3);
         EXPECT_EQ(run.stdout_bytes, "0|" + script.toUtf8());
         EXPECT_EQ(run.stderr_bytes, "err");
         // ...and the next one, started right after it, could not be.
-        EXPECT_FALSE(scripts.run(FRONTMOST_APP_SCRIPT).launched);
+        EXPECT_FALSE(scripts_.run(FRONTMOST_APP_SCRIPT).launched);
     }
     // A spare that could not start is tried again at the next run.
-    EXPECT_EQ(scripts.run("again").stdout_bytes, "0|again");
+    EXPECT_EQ(scripts_.run("again").stdout_bytes, "0|again");
 }
 
-TEST(SpareOsascript, ASpareThatDiedWhileWaitingIsReplaced) {
-    ScriptFolder bin;
-    bin.add("osascript", kEchoingSpare);
-    ScopedEnv path("PATH", bin.path().toUtf8());
-    SpareOsascriptRunner scripts;
-    scripts.prepare();
-    const qint64 first = written_pid(bin.file("osascript.pid"), 0);
-    ASSERT_NE(first, 0);
-    ASSERT_EQ(::kill(static_cast<pid_t>(first), SIGKILL), 0);
-    ASSERT_TRUE(eventually([first] { return ended(first); }));
+TEST_F(SpareOsascript, ASpareThatDiedWhileWaitingIsReplaced) {
+    ASSERT_EQ(::kill(static_cast<pid_t>(first_), SIGKILL), 0);
+    ASSERT_TRUE(eventually([this] { return ended(first_); }));
 
-    const ScriptRun run = scripts.run("after the death");
+    const ScriptRun run = scripts_.run("after the death");
     EXPECT_EQ(run.exit_status, 3);
     EXPECT_EQ(run.stdout_bytes, "0|after the death");
-    EXPECT_NE(written_pid(bin.file("osascript.pid"), first), 0);
+    EXPECT_NE(written_pid(bin_.file("osascript.pid"), first_), 0);
 }
 
 TEST(SpareChildProcess, AHungSpareIsStoppedAtTheLimitAndReplaced) {
