@@ -151,12 +151,13 @@ async function bareIdle() {
 
 /**
  * Sends xdotool commands through one xdotool process that reads them from its input, so a
- * press costs no process start: the figure is the app's, not the harness's.
+ * press costs no process start, and with no pause between the chord's keys (xdotool's own
+ * is 12 ms): the figure is the app's, not the harness's.
  */
 function startKeyboard() {
   const xdotool = spawn("xdotool", ["-"], { stdio: ["pipe", "ignore", "ignore"] });
   return {
-    press: (keys) => xdotool.stdin.write(`key --clearmodifiers ${keys}\n`),
+    press: (keys) => xdotool.stdin.write(`key --clearmodifiers --delay 0 ${keys}\n`),
     stop: () => {
       xdotool.stdin.end();
       return new Promise((resolve) => xdotool.once("exit", resolve));
@@ -164,23 +165,41 @@ function startKeyboard() {
   };
 }
 
-/** How long the stand-in osascript takes to run the copy keystroke by itself. */
+/** The stand-in osascript started for the copy keystroke, given as an argument or (`waiting`) on its input. */
+function startCopy(app, waiting) {
+  const child = spawn(path.join(fakeInflowwDir, "osascript"), waiting ? [] : ["-e", COPY_SCRIPT], {
+    env: { ...process.env, FAKE_INFLOWW_STATE: app.infloww.dir, FAKE_INFLOWW_CLIPBOARD: "x11" },
+    stdio: [waiting ? "pipe" : "ignore", "ignore", "ignore"],
+  });
+  const exited = new Promise((resolve, reject) => {
+    child.once("error", reject);
+    child.once("exit", resolve);
+  });
+  return { child, exited };
+}
+
+/**
+ * How long the stand-in osascript takes to run the copy keystroke by itself: started for
+ * it, and (as the app runs it) already started and waiting for the script on its input.
+ */
 async function copyScriptRuns(app, runs) {
-  const times = [];
+  const started = [];
+  const waiting = [];
   for (let i = 0; i < runs; i++) {
     await app.infloww.setSelection(`copied by itself ${i}`);
-    const started = performance.now();
-    await new Promise((resolve, reject) => {
-      const child = spawn(path.join(fakeInflowwDir, "osascript"), ["-e", COPY_SCRIPT], {
-        env: { ...process.env, FAKE_INFLOWW_STATE: app.infloww.dir, FAKE_INFLOWW_CLIPBOARD: "x11" },
-        stdio: "ignore",
-      });
-      child.once("error", reject);
-      child.once("exit", resolve);
-    });
-    times.push(performance.now() - started);
+    let since = performance.now();
+    await startCopy(app, false).exited;
+    started.push(performance.now() - since);
+
+    const spare = startCopy(app, true);
+    await sleep(250);
+    await app.infloww.setSelection(`copied by a waiting one ${i}`);
+    since = performance.now();
+    spare.child.stdin.end(COPY_SCRIPT);
+    await spare.exited;
+    waiting.push(performance.now() - since);
   }
-  return times;
+  return { started, waiting };
 }
 
 async function memoryCpuAndHotkey() {
@@ -236,10 +255,11 @@ async function memoryCpuAndHotkey() {
   const median = quantile(latencies, 0.5);
   const p95 = quantile(latencies, 0.95);
   console.log(`hotkey press to "panel://open" in the page, minus the ${CAPTURE_WAIT_MS} ms wait: ${summary(latencies, "ms")}`);
-  console.log(`  of which the stand-in osascript's copy keystroke, run by itself: ${summary(copies, "ms")}`);
+  console.log(`  the stand-in osascript's copy keystroke by itself, started for it: ${summary(copies.started, "ms")}`);
+  console.log(`    and already waiting on its input, as the app runs it:     ${summary(copies.waiting, "ms")}`);
   reportGoal(
     'hotkey -> "panel://open", beyond the 120 ms wait',
-    `median ${median.toFixed(0)} ms, p95 ${p95.toFixed(0)} ms (copy script alone: median ${quantile(copies, 0.5).toFixed(0)} ms)`,
+    `median ${median.toFixed(0)} ms, p95 ${p95.toFixed(0)} ms (stand-in's copy alone, on a waiting process: median ${quantile(copies.waiting, 0.5).toFixed(0)} ms)`,
     "median <= 15 ms, p95 <= 30 ms",
     median <= 15 && p95 <= 30,
   );

@@ -50,8 +50,12 @@ function installProbe() {
     if (!run || run.fetchEnd === undefined || run.painting) return;
     if (document.querySelectorAll(".panel-draft").length === 0) return;
     run.painting = true;
+    run.committed = performance.now();
     // The frame after the commit is the one that shows the drafts.
-    requestAnimationFrame(() => setTimeout(() => (run.painted = performance.now()), 0));
+    requestAnimationFrame(() => {
+      run.frame = performance.now();
+      setTimeout(() => (run.painted = performance.now()), 0);
+    });
   }).observe(document.body, { childList: true, subtree: true });
 }
 
@@ -85,6 +89,9 @@ try {
   const pages = [];
   const beforeFetch = [];
   const afterAnswer = [];
+  const answerToCommit = [];
+  const commitToFrame = [];
+  const frameToPainted = [];
   for (let i = 0; i < RUNS; i++) {
     await app.call("settings", "trigger_panel", { selection: `${messages[i % messages.length]} (${i})` });
     const run = await waitFor(
@@ -98,6 +105,9 @@ try {
     pages.push(total - service);
     beforeFetch.push(run.fetchStart - run.open);
     afterAnswer.push(run.painted - run.fetchEnd);
+    answerToCommit.push(run.committed - run.fetchEnd);
+    commitToFrame.push(run.frame - run.committed);
+    frameToPainted.push(run.painted - run.frame);
   }
   const direct = [];
   for (let i = 0; i < RUNS; i++) direct.push(await directSuggest(account));
@@ -108,6 +118,9 @@ try {
   console.log(`  page (incl. fixed 30 ms)   ${stats(pages)}`);
   console.log(`    open -> fetch sent       ${stats(beforeFetch)}   (the 30 ms wait, the settings read during it)`);
   console.log(`    answer -> painted        ${stats(afterAnswer)}`);
+  console.log(`      answer -> DOM commit   ${stats(answerToCommit)}   (the bridge, the page's script, React)`);
+  console.log(`      commit -> next frame   ${stats(commitToFrame)}   (waiting for the compositor's frame)`);
+  console.log(`      frame -> painted       ${stats(frameToPainted)}   (style, layout, paint of that frame)`);
   console.log(`  /suggest straight from node, for comparison: ${stats(direct)}`);
   const p95 = quantile(totals, 0.95);
   reportGoal(

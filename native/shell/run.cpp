@@ -2,6 +2,7 @@
 
 #include "bridge/opener.h"
 #include "bridge/script_runner.h"
+#include "bridge/spare_osascript_runner.h"
 #include "commands/command_worker.h"
 #include "commands/dispatcher.h"
 #include "live/live_state.h"
@@ -101,11 +102,15 @@ void run(int argc, char** argv) {
     FacilityRegistry facilities;
     std::unique_ptr<CommandWorker> worker;
     std::unique_ptr<GlobalShortcut> shortcut;
-    HotkeyHandler hotkey([&worker, app, scripts, clock, live] {
-        worker->post([app, scripts, clock, live] { run_hotkey_routine(*app, *scripts, *clock, *live); });
+    // The hotkey's own osascript, waiting before the press. It lives on the command worker
+    // (prepared and used only there); at the exit below it reads an empty script and ends.
+    auto hotkey_scripts = std::make_shared<SpareOsascriptRunner>();
+    HotkeyHandler hotkey([&worker, app, hotkey_scripts, clock, live] {
+        worker->post([app, hotkey_scripts, clock, live] { run_hotkey_routine(*app, *hotkey_scripts, *clock, *live); });
     });
     try {
         worker = std::make_unique<CommandWorker>(dispatcher, deliver_on_gui_thread);
+        worker->post([hotkey_scripts] { hotkey_scripts->prepare(); });
         register_facilities(facilities);
         shortcut = register_global_shortcut(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Space,
                                             [&hotkey](const Shortcut& s, ShortcutState state) { hotkey.on_shortcut(s, state); });

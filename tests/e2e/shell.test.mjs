@@ -1,6 +1,7 @@
 // The desktop shell end to end: pages, page bridge, global hotkey, tray and quit.
 import assert from "node:assert/strict";
 import { execFile, spawn } from "node:child_process";
+import { readdir, readFile } from "node:fs/promises";
 import http from "node:http";
 import { promisify } from "node:util";
 import { after, before, describe, test } from "node:test";
@@ -30,6 +31,28 @@ function runToEnd(env) {
       resolve({ code, stderr });
     });
   });
+}
+
+/** Living children of `parent` running `name` with no arguments. */
+async function childrenWithoutArguments(parent, name) {
+  const found = [];
+  for (const entry of await readdir("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    const stat = await readFile(`/proc/${entry}/stat`, "utf8").catch(() => null);
+    if (!stat) continue;
+    const comm = stat.slice(stat.indexOf("(") + 1, stat.lastIndexOf(")"));
+    const [state, ppid] = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+    if (Number(ppid) !== parent || comm !== name || state === "Z") continue;
+    const argv = (await readFile(`/proc/${entry}/cmdline`, "utf8").catch(() => "")).split("\0").filter(Boolean);
+    if (argv.length === 1) found.push(Number(entry));
+  }
+  return found;
+}
+
+/** Whether `pid` still runs (a zombie, or a number taken again by another program, does not). */
+async function runs(pid, name) {
+  const stat = await readFile(`/proc/${pid}/stat`, "utf8").catch(() => null);
+  return stat !== null && stat.includes(`(${name})`) && stat[stat.lastIndexOf(")") + 2] !== "Z";
 }
 
 const chat = ["Inbox", "hey love", "did you see my message from earlier?", "Send"].join("\n");
@@ -191,11 +214,17 @@ describe("the running app", () => {
     }
   });
 
-  test("Quit parleybird ends the process with status 0", async () => {
+  test("Quit parleybird ends the process with status 0, and the osascript waiting for the hotkey with it", async () => {
+    const [spare] = await waitFor(async () => {
+      // The watchers' own runs carry their script as an argument.
+      const found = await childrenWithoutArguments(app.child.pid, "osascript");
+      return found.length > 0 && found;
+    }, "the osascript waiting for the hotkey");
     await clickTrayIcon(3);
     await sleep(300);
     await pressKeys("Up", "Return");  // the last item
     const result = await Promise.race([app.exited, sleep(10_000).then(() => "still running")]);
     assert.deepEqual(result, { code: 0, signal: null });
+    await waitFor(async () => !(await runs(spare, "osascript")), "the waiting osascript to end");
   });
 });

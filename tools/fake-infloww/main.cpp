@@ -29,12 +29,28 @@ void apply_delay(const pb::fake::StateFolder& state) {
     }
 }
 
+QByteArray read_all(std::FILE* stream) {
+    QByteArray bytes;
+    char buffer[4096];
+    while (const std::size_t count = std::fread(buffer, 1, sizeof buffer, stream)) {
+        bytes.append(buffer, static_cast<qsizetype>(count));
+    }
+    return bytes;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3 || std::strcmp(argv[1], "-e") != 0) {
-        write_all(stderr, "usage: osascript -e SCRIPT (fake-infloww)\n");
+    const bool from_input = argc == 1;
+    if (!from_input && (argc != 3 || std::strcmp(argv[1], "-e") != 0)) {
+        write_all(stderr, "usage: osascript [-e SCRIPT] (fake-infloww; no -e: the script on stdin)\n");
         return 1;
+    }
+    // Like osascript, read the whole script before touching anything: a copy started
+    // ahead of time waits here, holding no lock, and sees the state of when it runs.
+    const QString script = from_input ? QString::fromUtf8(read_all(stdin)) : QString::fromUtf8(argv[2]);
+    if (script.isEmpty()) {
+        return 0;  // an empty script does nothing, as osascript's
     }
     const QString state_path = QProcessEnvironment::systemEnvironment().value(QStringLiteral("FAKE_INFLOWW_STATE"));
     if (state_path.isEmpty()) {
@@ -49,7 +65,7 @@ int main(int argc, char** argv) {
     }
     const auto clipboard = pb::fake::make_clipboard(state);
     pb::fake::FakeInfloww infloww(state, *clipboard);
-    const pb::fake::Outcome outcome = infloww.run(QString::fromUtf8(argv[2]));
+    const pb::fake::Outcome outcome = infloww.run(script);
     write_all(stdout, outcome.out);
     write_all(stderr, outcome.err);
     return outcome.status;

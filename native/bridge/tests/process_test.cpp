@@ -5,18 +5,23 @@
 #include "bridge/chat_reader.h"
 #include "bridge/opener.h"
 #include "bridge/script_runner.h"
+#include "bridge/spare_osascript_runner.h"
 #include "common/testing/fake_clock.h"
 #include "common/testing/scoped_env.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
 #include <mutex>
+
+#include <signal.h>
 
 namespace pb {
 namespace {
@@ -86,6 +91,111 @@ TEST(RunOsascript, ChildKilledBySignalIsAFailure) {
     EXPECT_NE(run.exit_status, 0);
     EXPECT_EQ(run.stdout_bytes, "partial");
     EXPECT_EQ(classify_script_failure(run), "osascript_error:osascript ended abnormally (killed by a signal)");
+}
+
+// Waits, within a generous bound, for something another process does.
+bool eventually(const std::function<bool()>& condition) {
+    QDeadlineTimer deadline(10'000);
+    while (!condition()) {
+        if (deadline.hasExpired()) {
+            return false;
+        }
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+// The pid a spare wrote once it started, after its earlier one's.
+qint64 written_pid(const QString& path, qint64 earlier) {
+    qint64 pid = 0;
+    eventually([&] {
+        const QByteArray text = read_file(path);
+        pid = text.endsWith('\n') ? text.trimmed().toLongLong() : 0;
+        return pid != 0 && pid != earlier;
+    });
+    return pid;
+}
+
+// Gone, or dead and waiting to be reaped.
+bool ended(qint64 pid) {
+    const QByteArray stat = read_file(QStringLiteral("/proc/%1/stat").arg(pid));
+    return stat == "<absent>" || stat.mid(stat.lastIndexOf(')') + 2, 1) == "Z";
+}
+
+// A waiting osascript that notes its pid, then acts on its input: it prints how many
+// arguments it got and its input back, says something on stderr and exits 3.
+class SpareOsascript : public ::testing::Test {
+protected:
+    void SetUp() override {
+        bin_.add("osascript", "echo $$ > \"$0.pid\"; printf '%s|' \"$#\"; /bin/cat; printf err >&2; exit 3\n");
+        path_ = std::make_unique<ScopedEnv>("PATH", bin_.path().toUtf8());
+        scripts_.prepare();
+        first_ = written_pid(bin_.file("osascript.pid"), 0);
+        ASSERT_NE(first_, 0);
+    }
+
+    ScriptFolder bin_;
+    std::unique_ptr<ScopedEnv> path_;
+    SpareOsascriptRunner scripts_;
+    qint64 first_ = 0;
+};
+
+TEST_F(SpareOsascript, RunsTheScriptOnAnOsascriptStartedBeforeAndStartsTheNext) {
+    {
+        // No osascript can start now: a run that works used the one started before.
+        QTemporaryDir empty;
+        ScopedEnv no_path("PATH", empty.path().toUtf8());
+        const QString script = "tell application \"System Events\"\n  say \"hi\" -- $HOME `x`\nend tell";
+        const ScriptRun run = scripts_.run(script);
+        ASSERT_TRUE(run.launched) << run.launch_error.toStdString();
+        EXPECT_EQ(run.exit_status, 3);
+        EXPECT_EQ(run.stdout_bytes, "0|" + script.toUtf8());
+        EXPECT_EQ(run.stderr_bytes, "err");
+        // ...and the next one, started right after it, could not be.
+        EXPECT_FALSE(scripts_.run(FRONTMOST_APP_SCRIPT).launched);
+    }
+    // A spare that could not start is tried again at the next run.
+    EXPECT_EQ(scripts_.run("again").stdout_bytes, "0|again");
+}
+
+TEST_F(SpareOsascript, ASpareThatDiedWhileWaitingIsReplaced) {
+    ASSERT_EQ(::kill(static_cast<pid_t>(first_), SIGKILL), 0);
+    ASSERT_TRUE(eventually([this] { return ended(first_); }));
+
+    const ScriptRun run = scripts_.run("after the death");
+    EXPECT_EQ(run.exit_status, 3);
+    EXPECT_EQ(run.stdout_bytes, "0|after the death");
+    EXPECT_NE(written_pid(bin_.file("osascript.pid"), first_), 0);
+}
+
+TEST(SpareChildProcess, AHungSpareIsStoppedAtTheLimitAndReplaced) {
+    ScriptFolder bin;
+    // The first one never reads its input; the later ones answer at once.
+    bin.add("spare", "if [ ! -e \"$0.hung\" ]; then : > \"$0.hung\"; exec /bin/sleep 60; fi; exec /bin/cat\n");
+    SpareChildProcess spare(bin.file("spare"), {});
+    spare.prepare();
+    const ScriptRun hung = spare.run("lost", std::chrono::milliseconds(300));
+    ASSERT_TRUE(hung.launched);
+    EXPECT_EQ(hung.exit_status, 124);
+    EXPECT_EQ(classify_script_failure(hung), "osascript_error:" + bin.file("spare") +
+                                                 " did not finish within 300 ms and was stopped");
+    const ScriptRun next = spare.run("answered", std::chrono::milliseconds(10'000));
+    EXPECT_EQ(next.exit_status, 0);
+    EXPECT_EQ(next.stdout_bytes, "answered");
+}
+
+TEST(SpareChildProcess, TheWaitingSpareEndsWithItsOwner) {
+    ScriptFolder bin;
+    bin.add("spare", "echo $$ > \"$0.pid\"; exec /bin/cat\n");
+    qint64 pid = 0;
+    {
+        SpareChildProcess spare(bin.file("spare"), {});
+        spare.prepare();
+        pid = written_pid(bin.file("spare.pid"), 0);
+        ASSERT_NE(pid, 0);
+        EXPECT_FALSE(ended(pid));
+    }
+    EXPECT_TRUE(ended(pid));
 }
 
 #ifndef __APPLE__
@@ -245,6 +355,29 @@ TEST_F(FakeInfloww, CaptureCopiesTheSelection) {
     testing::FakeClock clock;
     EXPECT_EQ(capture_selection(app, scripts_, clock), "what the fan wrote");
     EXPECT_EQ(get("keys.log"), "cmd+c\n");
+}
+
+TEST_F(FakeInfloww, SpareCopiesTheSelectionOfTheMomentItRuns) {
+    SpareOsascriptRunner spare;
+    spare.prepare();
+    put("clipboard.txt", "older");
+    FileClipboardApp app(state_.filePath("clipboard.txt"));
+    testing::FakeClock clock;
+    for (const QString selection : {"what the fan wrote", "and then this"}) {
+        put("selection.txt", selection.toUtf8());
+        EXPECT_EQ(capture_selection(app, spare, clock), selection);
+    }
+    EXPECT_EQ(get("keys.log"), "cmd+c\ncmd+c\n");
+}
+
+TEST_F(FakeInfloww, AnEmptyScriptOnStandardInputDoesNothing) {
+    // What a waiting stand-in reads when the program that started it ends.
+    put("frontmost", "Infloww");
+    SpareChildProcess spare(QStringLiteral("osascript"), {});
+    const ScriptRun run = spare.run({}, std::chrono::milliseconds(10'000));
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.stdout_bytes + run.stderr_bytes, "");
+    EXPECT_EQ(get("keys.log"), "<absent>");
 }
 
 }  // namespace
