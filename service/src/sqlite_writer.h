@@ -30,11 +30,13 @@ public:
 
     // The longest a commit waits for announced writes to queue.
     static constexpr std::chrono::microseconds longest_wait{2000};
-    // The log's length at which the checkpointer is asked to copy it into the database.
-    static constexpr std::size_t checkpoint_soon = 1000;
+    // The log's length (about 32 MB) at which the checkpointer is asked to copy it into
+    // the database. A long log costs little: a page written many times is copied once,
+    // and each checkpoint's disk syncs cost the same however much it copies.
+    static constexpr std::size_t checkpoint_soon = 8000;
     // The length at which a commit copies it itself: under writes without a pause, the
     // log only starts over after a checkpoint no commit overtakes.
-    static constexpr std::size_t checkpoint_now = 10000;
+    static constexpr std::size_t checkpoint_now = 32000;
 
     // A write its holder will make before letting it go; it may also make none.
     class Expected {
