@@ -1,5 +1,5 @@
 # The shell's platform layer: clipboard, page bridge object, global shortcut, activation
-# policy. One implementation file per OS for the last two.
+# policy, returning free memory. One implementation file per OS for the last three.
 find_package(Qt6 REQUIRED COMPONENTS Gui)
 
 add_library(pb_platform_shell STATIC
@@ -14,6 +14,7 @@ if(APPLE)
   target_sources(pb_platform_shell PRIVATE
     ${CMAKE_CURRENT_SOURCE_DIR}/global_shortcut_mac.mm
     ${CMAKE_CURRENT_SOURCE_DIR}/activation_policy_mac.mm
+    ${CMAKE_CURRENT_SOURCE_DIR}/free_memory_mac.cpp
   )
   target_link_libraries(pb_platform_shell PRIVATE "-framework Carbon" "-framework AppKit")
 else()
@@ -21,6 +22,7 @@ else()
   target_sources(pb_platform_shell PRIVATE
     ${CMAKE_CURRENT_SOURCE_DIR}/global_shortcut_x11.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/activation_policy_other.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/free_memory_glibc.cpp
   )
   target_link_libraries(pb_platform_shell PRIVATE X11::X11 X11::xcb)
 endif()

@@ -1,6 +1,7 @@
 #include "shell/shell_windows.h"
 
 #include "platform/activation_policy.h"
+#include "platform/free_memory.h"
 #include "shell/frontend.h"
 #include "shell/settings_window_events.h"
 
@@ -48,6 +49,8 @@ void prepare_hidden(QWebEngineView& view) {
     view.show();
     view.hide();
     view.setAttribute(Qt::WA_DontShowOnScreen, false);
+    // The last of the start-up work: what it freed goes back to the system.
+    return_free_memory();
 }
 
 Qt::WindowFlags window_flags(const WindowSpec& spec) {
