@@ -23,6 +23,14 @@ std::optional<Creator> creator_row(Connection& c, std::int64_t account, const st
     return read_creator(row);
 }
 
+std::vector<std::string> first_column(Rows q)
+{
+    std::vector<std::string> out;
+    while (q.next())
+        out.push_back(q.text(0));
+    return out;
+}
+
 std::map<std::string, std::string> all_settings(Connection& c)
 {
     Rows q = c.run("SELECT key, value FROM settings");
@@ -123,18 +131,14 @@ DraftingInputs Store::drafting_inputs(std::int64_t account, const std::string& c
         const int examples = example_limit(in.settings);
         if (examples <= 0)
             return;
-        Rows own = c.run(
+        in.own_replies = first_column(c.run(
             "SELECT edited_text FROM feedback WHERE account_id = $1 AND creator_id = $2 AND action = 'edit' "
             "AND edited_text IS NOT NULL ORDER BY id DESC LIMIT $3",
-            {account, creator_id, examples});
-        while (own.next())
-            in.own_replies.push_back(own.text(0));
-        Rows picked = c.run(
+            {account, creator_id, examples}));
+        in.picked_replies = first_column(c.run(
             "SELECT chosen_text FROM feedback WHERE account_id = $1 AND creator_id = $2 AND action = 'approve' "
             "AND chosen_text IS NOT NULL GROUP BY chosen_text ORDER BY MAX(id) DESC LIMIT $3",
-            {account, creator_id, examples});
-        while (picked.next())
-            in.picked_replies.push_back(picked.text(0));
+            {account, creator_id, examples}));
     });
     return in;
 }
