@@ -1,9 +1,9 @@
 #include "clipboard.h"
 
-#include <QDeadlineTimer>
+#include "x11_selection_owner.h"
+
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QThread>
 
 namespace pb::fake {
 
@@ -11,7 +11,6 @@ namespace {
 
 const QString kClipboardFile = QStringLiteral("clipboard.txt");
 constexpr int kXclipTimeoutMs = 5000;
-constexpr int kOwnershipPollMs = 5;
 
 class FileClipboard final : public Clipboard {
 public:
@@ -42,27 +41,7 @@ public:
         return QString::fromUtf8(xclip.readAllStandardOutput());
     }
 
-    void write(const QString& text) override {
-        QProcess xclip;
-        // xclip stays behind to own the selection; with no pipes of ours on its output
-        // nothing waits for it to go away.
-        xclip.setStandardOutputFile(QProcess::nullDevice());
-        xclip.setStandardErrorFile(QProcess::nullDevice());
-        xclip.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"),
-                                              QStringLiteral("-i")});
-        if (!xclip.waitForStarted(kXclipTimeoutMs)) {
-            return;
-        }
-        xclip.write(text.toUtf8());
-        xclip.closeWriteChannel();
-        xclip.waitForFinished(kXclipTimeoutMs);
-        // xclip's parent can exit before its background half owns the selection; a real
-        // copy is done once it returns, so wait until the text can be read back.
-        QDeadlineTimer deadline(kXclipTimeoutMs);
-        while (read() != text && !deadline.hasExpired()) {
-            QThread::msleep(kOwnershipPollMs);
-        }
-    }
+    void write(const QString& text) override { own_clipboard_in_background(text.toUtf8()); }
 };
 
 }  // namespace

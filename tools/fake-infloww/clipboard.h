@@ -10,7 +10,8 @@
 namespace pb::fake {
 
 // Where copy puts text and paste takes it from: a file in the state folder for headless
-// tests, or the X11 clipboard (through xclip) when the real app runs under Xvfb.
+// tests, or the X11 clipboard when the real app runs under Xvfb (read through xclip,
+// written by owning the selection ourselves, as Infloww does on its own copy).
 class Clipboard {
 public:
     virtual ~Clipboard() = default;
