@@ -115,7 +115,6 @@ void run(int argc, char** argv) {
         shortcut = register_global_shortcut(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Space,
                                             [&hotkey](const Shortcut& s, ShortcutState state) { hotkey.on_shortcut(s, state); });
         hotkey.remember(shortcut->shortcut());
-        windows.create(window_table(), bridge_routes(dispatcher, *worker, facilities));
     } catch (const std::exception& error) {
         fatal(QStringLiteral("running the application failed: %1").arg(QString::fromUtf8(error.what())));
     }
@@ -132,6 +131,13 @@ void run(int argc, char** argv) {
         start_infloww_watcher(live, app, scripts, clock);
     } catch (const std::exception& error) {
         fatal(QString::fromUtf8(error.what()));
+    }
+    // The windows come last: the settings page's load runs on this thread's event loop,
+    // which nothing else holds up once it has been asked for.
+    try {
+        windows.create(window_table(), bridge_routes(dispatcher, *worker, facilities));
+    } catch (const std::exception& error) {
+        fatal(QStringLiteral("running the application failed: %1").arg(QString::fromUtf8(error.what())));
     }
     windows.present_at_start();
     // This version runs: the one an update replaced is no longer needed to fall back on.
