@@ -3,13 +3,20 @@
 // page measured in the same run, and the hotkey's latency to "panel://open". Run through
 // bench/app_bench.sh.
 import { spawn } from "node:child_process";
-import { readdir, readFile } from "node:fs/promises";
+import { mkdtemp, readdir, readFile } from "node:fs/promises";
+import os from "node:os";
 import path from "node:path";
 
 import { buildDir, fakeInflowwDir, sleep, startApp, waitFor } from "../tests/e2e/lib/harness.mjs";
 import { quantile, reportGoal } from "./goals.mjs";
 
 const STARTS = 5;
+// Each program keeps one cache folder across its starts, as on a chatter's machine: the
+// GL shader caches (Mesa's and Qt's) live there, and a cold one costs a start 75-150 ms of
+// shader compiling. Both are warmed by one start that is not counted.
+const appCache = await mkdtemp(path.join(process.env.PB_E2E_RUN_DIR ?? os.tmpdir(), "app-cache-"));
+const bareCache = await mkdtemp(path.join(process.env.PB_E2E_RUN_DIR ?? os.tmpdir(), "bare-cache-"));
+const startAppWarm = (options = {}) => startApp({ ...options, env: { XDG_CACHE_HOME: appCache } });
 const PRESSES = 20;
 const IDLE_MS = 5_000;
 // /proc counts CPU time in 10 ms ticks: over 20 s one tick is 0.05 % of a core.
@@ -86,7 +93,7 @@ async function settingsLoadedAt(app) {
 async function startBare() {
   const startedAt = Date.now();
   const bare = spawn(path.join(buildDir, "native/shell/pb_bare_webview"), [], {
-    env: { ...process.env, QTWEBENGINE_DISABLE_SANDBOX: "1" },
+    env: { ...process.env, QTWEBENGINE_DISABLE_SANDBOX: "1", XDG_CACHE_HOME: bareCache },
     stdio: ["ignore", "pipe", "ignore"],
   });
   let output = "";
@@ -120,13 +127,15 @@ async function startBare() {
 async function startUp() {
   const app = [];
   const bare = [];
-  for (let i = 0; i < STARTS; i++) {
+  for (let i = 0; i <= STARTS; i++) {
     const started = await startBare();
-    bare.push(started.loaded);
     await started.stop();
-    const running = await startApp();
-    app.push((await settingsLoadedAt(running)) - running.startedAt);
+    const running = await startAppWarm();
+    const loaded = (await settingsLoadedAt(running)) - running.startedAt;
     await running.stop();
+    if (i === 0) continue;  // the warm-up
+    bare.push(started.loaded);
+    app.push(loaded);
   }
   const ratio = quantile(app, 0.5) / quantile(bare, 0.5);
   console.log(`start to settings page loaded: ${summary(app, "ms")}`);
@@ -203,7 +212,7 @@ async function copyScriptRuns(app, runs) {
 }
 
 async function memoryCpuAndHotkey() {
-  const app = await startApp({ infloww: { frontmost: "Finder" } });
+  const app = await startAppWarm({ infloww: { frontmost: "Finder" } });
   await settingsLoadedAt(app);
   await app.page("panel");
   await sleep(IDLE_MS);
