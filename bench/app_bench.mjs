@@ -16,7 +16,7 @@ const STARTS = 5;
 // shader compiling. Both are warmed by one start that is not counted.
 const appCache = await mkdtemp(path.join(process.env.PB_E2E_RUN_DIR ?? os.tmpdir(), "app-cache-"));
 const bareCache = await mkdtemp(path.join(process.env.PB_E2E_RUN_DIR ?? os.tmpdir(), "bare-cache-"));
-const startAppWarm = (options = {}) => startApp({ ...options, env: { XDG_CACHE_HOME: appCache } });
+const startAppWarm = (options = {}) => startApp({ ...options, env: { ...options.env, XDG_CACHE_HOME: appCache } });
 const PRESSES = 20;
 const IDLE_MS = 5_000;
 // /proc counts CPU time in 10 ms ticks: over 20 s one tick is 0.05 % of a core.

@@ -58,6 +58,16 @@ void deliver_on_gui_thread(std::function<void()> work) {
     QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
 }
 
+// Runs one step of start-up that may throw; a failure ends the program and says why.
+template <typename Step>
+void start_or_fail(const Step& step) {
+    try {
+        step();
+    } catch (const std::exception& error) {
+        fatal(QStringLiteral("running the application failed: %1").arg(QString::fromUtf8(error.what())));
+    }
+}
+
 BridgeRoutes bridge_routes(const Dispatcher& dispatcher, CommandWorker& worker, const FacilityRegistry& facilities) {
     BridgeRoutes routes;
     routes.has_command = [&dispatcher](const QString& name) { return dispatcher.has_command(name); };
@@ -108,16 +118,14 @@ void run(int argc, char** argv) {
     HotkeyHandler hotkey([&worker, app, hotkey_scripts, clock, live] {
         worker->post([app, hotkey_scripts, clock, live] { run_hotkey_routine(*app, *hotkey_scripts, *clock, *live); });
     });
-    try {
+    start_or_fail([&] {
         worker = std::make_unique<CommandWorker>(dispatcher, deliver_on_gui_thread);
         worker->post([hotkey_scripts] { hotkey_scripts->prepare(); });
         register_facilities(facilities);
         shortcut = register_global_shortcut(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Space,
                                             [&hotkey](const Shortcut& s, ShortcutState state) { hotkey.on_shortcut(s, state); });
         hotkey.remember(shortcut->shortcut());
-    } catch (const std::exception& error) {
-        fatal(QStringLiteral("running the application failed: %1").arg(QString::fromUtf8(error.what())));
-    }
+    });
 
     // The start-up step.
     Tray tray(app, live, countdown, QApplication::windowIcon());
@@ -134,11 +142,7 @@ void run(int argc, char** argv) {
     }
     // The windows come last: the settings page's load runs on this thread's event loop,
     // which nothing else holds up once it has been asked for.
-    try {
-        windows.create(window_table(), bridge_routes(dispatcher, *worker, facilities));
-    } catch (const std::exception& error) {
-        fatal(QStringLiteral("running the application failed: %1").arg(QString::fromUtf8(error.what())));
-    }
+    start_or_fail([&] { windows.create(window_table(), bridge_routes(dispatcher, *worker, facilities)); });
     windows.present_at_start();
     // This version runs: the one an update replaced is no longer needed to fall back on.
     discard_previous_install(running_install_target());

@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <string_view>
 
 namespace pb::fake {
 
@@ -144,11 +146,11 @@ bool take_selection(xcb_connection_t* connection, const Selection& selection, xc
 
 }  // namespace
 
-bool own_clipboard_in_background(const QByteArray& utf8) {
+void own_clipboard_in_background(const QByteArray& utf8) {
     xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(connection) != 0) {
         xcb_disconnect(connection);
-        return false;
+        return;
     }
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
     const xcb_window_t window = xcb_generate_id(connection);
@@ -161,12 +163,12 @@ bool own_clipboard_in_background(const QByteArray& utf8) {
     // anywhere gets the text; the child only answers for it.
     if (!take_selection(connection, selection, window)) {
         xcb_disconnect(connection);
-        return false;
+        return;
     }
     const pid_t owner = ::fork();
     if (owner < 0) {
         xcb_disconnect(connection);  // the window goes, and the selection with it
-        return false;
+        return;
     }
     if (owner == 0) {
         detach_from_parent(xcb_get_file_descriptor(connection));
@@ -175,7 +177,6 @@ bool own_clipboard_in_background(const QByteArray& utf8) {
     // The connection is the owner's now: this side only lets go of its descriptor, and
     // is not waited for, since the owner outlives this run.
     ::close(xcb_get_file_descriptor(connection));
-    return true;
 }
 
 }  // namespace pb::fake
