@@ -6,6 +6,8 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -30,8 +32,19 @@ struct Figures {
     std::size_t failures = 0;
     double seconds = 0;
     double p50_ms = 0, p90_ms = 0, p99_ms = 0;
+    // This process's CPU time (clients and service together) per request: steadier than
+    // the rate on a shared machine, since it does not count time spent waiting for a core.
+    double cpu_us_per_request = 0;
     double per_second() const { return seconds > 0 ? static_cast<double>(requests) / seconds : 0; }
 };
+
+double process_cpu_us()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto us = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_usec); };
+    return us(usage.ru_utime) + us(usage.ru_stime);
+}
 
 double percentile(std::vector<double>& sorted, double p)
 {
@@ -50,6 +63,7 @@ Figures measure(const std::vector<int>& ports, const std::string& key, const std
     std::atomic<std::size_t> next{0};
     std::atomic<std::size_t> failures{0};
     std::vector<std::vector<double>> latencies(static_cast<std::size_t>(clients));
+    const double cpu_start = process_cpu_us();
     const auto start = Clock::now();
     const auto deadline = start + time_limit;
     std::vector<std::thread> threads;
@@ -81,12 +95,14 @@ Figures measure(const std::vector<int>& ports, const std::string& key, const std
         t.join();
     Figures f;
     f.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const double cpu_us = process_cpu_us() - cpu_start;
     std::vector<double> all;
     for (const auto& l : latencies)
         all.insert(all.end(), l.begin(), l.end());
     std::sort(all.begin(), all.end());
     f.requests = all.size();
     f.failures = failures;
+    f.cpu_us_per_request = f.requests > 0 ? cpu_us / static_cast<double>(f.requests) : 0;
     f.p50_ms = percentile(all, 0.50);
     f.p90_ms = percentile(all, 0.90);
     f.p99_ms = percentile(all, 0.99);
@@ -95,8 +111,8 @@ Figures measure(const std::vector<int>& ports, const std::string& key, const std
 
 void print_row(const char* target, int clients, const Figures& f)
 {
-    std::printf("%-14s %7d %8zu %8zu %9.0f %8.3f %8.3f %8.3f\n", target, clients, f.requests, f.failures,
-                f.per_second(), f.p50_ms, f.p90_ms, f.p99_ms);
+    std::printf("%-14s %7d %8zu %8zu %9.0f %8.3f %8.3f %8.3f %10.0f\n", target, clients, f.requests, f.failures,
+                f.per_second(), f.p50_ms, f.p90_ms, f.p99_ms, f.cpu_us_per_request);
 }
 
 // The service running in this process on an ephemeral port.
@@ -197,8 +213,10 @@ int main()
         std::printf("sqlite: WAL, reads on a pool of connections, one writer committing in groups; postgresql: %s\n",
                     postgres_url.empty() ? "not measured (set PB_BENCH_POSTGRES_URL; bench/run.sh starts a server)"
                                          : "one server, a pool of connections per instance");
-        std::printf("%-14s %7s %8s %8s %9s %8s %8s %8s\n", "target", "clients", "requests", "failures", "req/s",
-                    "p50 ms", "p90 ms", "p99 ms");
+        std::printf("cpu us/req: this process's CPU time per request, clients and service together (not the "
+                    "PostgreSQL server's)\n");
+        std::printf("%-14s %7s %8s %8s %9s %8s %8s %8s %10s\n", "target", "clients", "requests", "failures", "req/s",
+                    "p50 ms", "p90 ms", "p99 ms", "cpu us/req");
         for (const int clients : {1, 32}) {
             const std::size_t total = clients == 1 ? 3000 : 12000;
             measure({bare_port}, "", "gfe_bench", clients, 100);  // warm-up

@@ -43,19 +43,30 @@ std::string_view next_word(std::string_view text, std::size_t& at)
     return text.substr(begin, at - begin);
 }
 
-// Whether every word of the phrase (at least one) comes from `next` in order.
+// Whether each word of `rest` (none is fine) comes from `next` in order.
 template <typename NextWord>
-bool phrase_follows(std::string_view phrase, NextWord next)
+bool rest_follows(std::string_view rest, NextWord next)
 {
     std::size_t at = 0;
-    std::string_view p = next_word(phrase, at);
-    if (p.empty())
-        return false;
-    for (; !p.empty(); p = next_word(phrase, at)) {
+    for (std::string_view p = next_word(rest, at); !p.empty(); p = next_word(rest, at)) {
         if (!same_word(next(), p))
             return false;
     }
     return true;
+}
+
+// A phrase split once into its first word and the words after it: most tries fail on
+// the first word, which then costs a length check instead of re-reading the phrase.
+struct SplitPhrase {
+    std::string_view first;
+    std::string_view rest;
+};
+
+SplitPhrase split_phrase(std::string_view phrase)
+{
+    std::size_t at = 0;
+    const std::string_view first = next_word(phrase, at);
+    return {first, phrase.substr(at)};
 }
 
 }  // namespace
@@ -116,21 +127,28 @@ std::size_t word_count(std::string_view text)
 
 bool contains_phrase(std::string_view text, std::string_view phrase)
 {
+    const SplitPhrase p = split_phrase(phrase);
+    if (p.first.empty())
+        return false;
     for (std::size_t at = 0;;) {
-        std::size_t from = at;
-        if (next_word(text, at).empty())
+        const std::string_view word = next_word(text, at);
+        if (word.empty())
             return false;
-        if (phrase_follows(phrase, [&] { return next_word(text, from); }))
+        std::size_t from = at;
+        if (same_word(word, p.first) && rest_follows(p.rest, [&] { return next_word(text, from); }))
             return true;
     }
 }
 
 bool contains_phrase(const std::vector<std::string>& text_words, std::string_view phrase)
 {
+    const SplitPhrase p = split_phrase(phrase);
+    if (p.first.empty())
+        return false;
     for (std::size_t i = 0; i < text_words.size(); ++i) {
-        std::size_t next = i;
+        std::size_t next = i + 1;
         const auto word = [&] { return next < text_words.size() ? std::string_view(text_words[next++]) : std::string_view(); };
-        if (phrase_follows(phrase, word))
+        if (same_word(text_words[i], p.first) && rest_follows(p.rest, word))
             return true;
     }
     return false;
