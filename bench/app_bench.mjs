@@ -48,16 +48,31 @@ async function processTree(root) {
   return tree;
 }
 
-/** Proportional set size of a process tree in MiB, and how many processes it has. */
+/** What a process is, for the memory breakdown: its program, or its web engine role. */
+async function processRole(pid) {
+  // Chromium's helpers rewrite their command line as one space-separated string.
+  const args = (await readFile(`/proc/${pid}/cmdline`, "utf8").catch(() => "")).split(/[\0 ]/);
+  const type = args.find((arg) => arg.startsWith("--type="));
+  return type ? type.slice("--type=".length) : path.basename(args[0] ?? "?");
+}
+
+/**
+ * Proportional set size of a process tree in MiB, how many processes it has, and each
+ * process's share ("main 187 + renderer 79 + ...").
+ */
 async function treePss(root) {
   const pids = await processTree(root);
   let kib = 0;
+  const parts = [];
   for (const pid of pids) {
     const rollup = await readFile(`/proc/${pid}/smaps_rollup`, "utf8").catch(() => "");
     const match = /^Pss:\s+(\d+) kB/m.exec(rollup);
-    if (match) kib += Number(match[1]);
+    if (!match) continue;
+    kib += Number(match[1]);
+    const role = pid === root ? "main" : await processRole(pid);
+    parts.push(`${role} ${(Number(match[1]) / 1024).toFixed(0)}`);
   }
-  return { mib: kib / 1024, processes: pids.length };
+  return { mib: kib / 1024, processes: pids.length, parts: parts.join(" + ") };
 }
 
 /** CPU seconds (user + system) used so far by a process tree. */
@@ -245,6 +260,8 @@ async function memoryCpuAndHotkey() {
       `bare one-window QtWebEngine page ${bare.pss.mib.toFixed(1)} MiB in ${bare.pss.processes} processes, ` +
       `ratio ${memoryRatio.toFixed(2)}`,
   );
+  console.log(`  app MiB:  ${appPss.parts}`);
+  console.log(`  bare MiB: ${bare.pss.parts}`);
   reportGoal(
     "idle memory, both windows loaded",
     `app ${appPss.mib.toFixed(0)} MiB, bare page ${bare.pss.mib.toFixed(0)} MiB, ratio ${memoryRatio.toFixed(2)}`,

@@ -1,5 +1,6 @@
 // The memory baseline for the app benchmark: one QtWebEngine window with a trivial page,
-// nothing else. Prints "loaded" once the page has loaded.
+// nothing else, shown maximised as the app shows its settings window (a window's buffers
+// grow with its area). Prints "loaded" once the page has loaded.
 #include <QApplication>
 #include <QWebEngineView>
 
@@ -14,6 +15,6 @@ int main(int argc, char** argv) {
     });
     view.setHtml(QStringLiteral("<!doctype html><title>bare</title><p>bare page</p>"));
     view.resize(1280, 820);
-    view.show();
+    view.showMaximized();
     return QApplication::exec();
 }
