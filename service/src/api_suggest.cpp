@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <utility>
 
 namespace pb::service {
 namespace {
@@ -99,7 +100,7 @@ Json suggest(const httplib::Request& req, ApiContext& a)
     a.store.record_suggestion(owner.account_id, record, a.clock.now());
     return {
         {"suggestion_id", suggestion_id},
-        {"variants", variants},
+        {"variants", std::move(variants)},
         {"confidence", confidence},
         {"confidence_label", confidence_label(confidence)},
         {"ppv", ppv_json(result.draft.ppv)},
